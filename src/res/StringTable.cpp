@@ -1,0 +1,13 @@
+#include "res/StringTable.h"
+
+#include "res/resource.h"
+
+std::string LoadResString(int id)
+{
+    switch (id) {
+    case IDS_ABOUTBOX:
+        return "关于 Vantrel(&A)...";
+    default:
+        return {};
+    }
+}
