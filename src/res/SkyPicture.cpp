@@ -1,0 +1,6 @@
+#include "res/SkyPicture.h"
+
+std::span<const unsigned char> SkyPictureBmp()
+{
+    return {};
+}
