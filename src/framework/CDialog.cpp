@@ -560,6 +560,18 @@ bool CDialog::PaintItem(int id, ICanvas& canvas, int width, int height) const
     return true;
 }
 
+void CDialog::AppendSystemMenuItem(unsigned command, const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_systemMenu.emplace_back(command, text);
+}
+
+std::vector<std::pair<unsigned, std::string>> CDialog::SystemMenuItems() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_systemMenu;
+}
+
 // ---- exchange, timers, message boxes -------------------------------------------
 
 bool CDialog::UpdateData(bool saveAndValidate)

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDataExchange;
@@ -105,6 +106,10 @@ public:
     void SetItemPainter(int id, Painter painter);
     bool PaintItem(int id, ICanvas& canvas, int width, int height) const;
 
+    // Items that hosts add to the window's system menu (command, text).
+    void AppendSystemMenuItem(unsigned command, const std::string& text);
+    std::vector<std::pair<unsigned, std::string>> SystemMenuItems() const;
+
     bool UpdateData(bool saveAndValidate = true);
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
@@ -143,4 +148,5 @@ private:
     std::unordered_map<int, std::size_t> m_index;
     int m_focus = -1;
     std::unordered_map<int, Painter> m_painters;
+    std::vector<std::pair<unsigned, std::string>> m_systemMenu;
 };
