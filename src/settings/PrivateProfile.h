@@ -1,0 +1,42 @@
+#pragma once
+// Reader and writer of one private-profile (INI) file: "[section]" lines and
+// "key=value" lines, comments starting with ';' or '#'. Sections and keys
+// match without regard to case; the first of duplicate sections or keys is
+// the one read and rewritten. Nothing is cached: every call reads the file
+// afresh, so several objects on the same file never disagree.
+//
+// A write changes only the value it concerns (or adds its key line, or its
+// section at the end), keeps every other byte of the file and its CR LF or
+// LF line ends, and replaces the file atomically with its permissions kept;
+// a failed write leaves the file untouched.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class PrivateProfile {
+public:
+    explicit PrivateProfile(std::filesystem::path file);
+
+    // The value of `key` in `section`, trimmed of surrounding blanks and of a
+    // pair of matching outer quotes (" or '), cut to at most `maxChars`
+    // characters. A missing file, section or key gives `defaultValue`, cut
+    // the same way.
+    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          std::size_t maxChars) const;
+
+    // The value read as an optional sign and leading decimal digits (no
+    // digits give 0, values beyond the int range saturate). A missing file,
+    // section or key, or an empty value, gives `defaultValue`.
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    // Sets `key` in `section` to `value`, creating the key, the section or
+    // the file as needed. False when the file cannot be replaced, or when a
+    // name or the value cannot be stored as one line (line breaks or NULs, a
+    // key that is empty, holds '=' or starts like a comment or section, a
+    // section name holding ']').
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
+private:
+    std::filesystem::path m_file;
+};

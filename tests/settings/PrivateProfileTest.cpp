@@ -1,0 +1,346 @@
+#include "settings/PrivateProfile.h"
+
+#include "settings/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kAll = std::string::npos;
+
+class PrivateProfileTest : public ::testing::Test {
+protected:
+    PrivateProfile Profile() const { return PrivateProfile(m_dir / "Config.ini"); }
+    void Put(const std::string& bytes) const { m_dir.Put("Config.ini", bytes); }
+    std::string Contents() const { return m_dir.Get("Config.ini"); }
+    bool Exists() const { return std::filesystem::exists(m_dir / "Config.ini"); }
+
+    TempDir m_dir;
+};
+
+struct ReadCase {
+    const char* name;
+    std::optional<std::string> file; // nullopt: no file at all
+    const char* section;
+    const char* key;
+    std::string expected;
+    std::size_t maxChars = kAll;
+};
+
+TEST_F(PrivateProfileTest, GetStringFindsTheValueOrGivesTheDefault)
+{
+    const std::string binary("\x00\x01\xff[\x00]=\x00\r\n\x7f\xfe=\n", 14);
+    const std::vector<ReadCase> cases = {
+        {"missing file gives the default", std::nullopt, "Setting", "JobID", "dflt"},
+        {"missing section gives the default", "[Other]\r\nJobID=x\r\n", "Setting", "JobID", "dflt"},
+        {"missing key gives the default", "[Setting]\r\nModel=1\r\n", "Setting", "JobID", "dflt"},
+        {"value is trimmed of blanks", "[Setting]\r\nJobID = \t Periodic  \t\r\n", "Setting", "JobID", "Periodic"},
+        {"CR LF and LF files read alike", "[Setting]\nJobID=a\nModel=2\n", "Setting", "Model", "2"},
+        {"empty value is empty, not the default", "[Setting]\r\nJobID=\r\n", "Setting", "JobID", ""},
+        {"value may hold '='", "[Setting]\r\nJobID=a=b\r\n", "Setting", "JobID", "a=b"},
+        {"double quotes are removed", "[CONFIG]\r\nacPortName=\" COM3 \"\r\n", "CONFIG", "acPortName", " COM3 "},
+        {"single quotes are removed", "[CONFIG]\r\nacPortName='COM3'\r\n", "CONFIG", "acPortName", "COM3"},
+        {"unmatched quotes are kept", "[CONFIG]\r\nk=\"COM3'\r\n", "CONFIG", "k", "\"COM3'"},
+        {"a lone quote is kept", "[CONFIG]\r\nk=\"\r\n", "CONFIG", "k", "\""},
+        {"section and key match without case", "[setting]\r\nJOBID=x\r\n", "SETTING", "jobid", "x"},
+        {"blanks around names do not matter", "  [ Setting ]\r\n  JobID  =x\r\n", "Setting", "JobID", "x"},
+        {"text after the section bracket is ignored", "[Setting] ; main\r\nJobID=x\r\n", "Setting", "JobID", "x"},
+        {"key of another section is not found", "[A]\r\nk=1\r\n[B]\r\nj=2\r\n", "B", "k", "dflt"},
+        {"key before any section is in no section", "k=1\r\n[A]\r\nj=2\r\n", "A", "k", "dflt"},
+        {"comment lines are skipped", "[A]\r\n;k=1\r\n  #k=2\r\nk=3\r\n", "A", "k", "3"},
+        {"first of duplicate keys wins", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "1"},
+        {"first of duplicate sections wins", "[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k", "1"},
+        {"later duplicate section is not searched", "[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j", "dflt"},
+        {"lines without '=' or ']' are skipped", "[A\r\n[A]\r\nnothing\r\n=v\r\nk=1\r\n", "A", "k", "1"},
+        {"binary bytes and NULs are skipped", binary + "[A]\r\n" + binary + "k=1\r\n", "A", "k", "1"},
+        {"CR-only file is one line", "[A]\rk=1\r", "A", "k", "dflt"},
+        {"unterminated last line is read", "[A]\r\nk=1", "A", "k", "1"},
+        {"value is cut to the limit", "[A]\r\nk=" + std::string(300, 'x') + "\r\n", "A", "k", std::string(254, 'x'),
+         254},
+        {"default is cut to the limit", "[A]\r\n", "A", "k", "df", 2},
+        {"very long line without line end", "[A]\r\nk=" + std::string(1 << 20, 'y'), "A", "k", std::string(5, 'y'),
+         5},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "Config.ini");
+        if (c.file) {
+            Put(*c.file);
+        }
+        EXPECT_EQ(Profile().GetString(c.section, c.key, "dflt", c.maxChars), c.expected);
+    }
+}
+
+TEST_F(PrivateProfileTest, GetIntReadsLeadingDecimalDigitsLikeAtoi)
+{
+    struct Case {
+        const char* name;
+        const char* line; // nullptr: key missing
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing key gives the default", nullptr, 45},
+        {"plain number", "k=115200", 115200},
+        {"negative number", "k= -1 ", -1},
+        {"plus sign", "k=+12", 12},
+        {"trailing text is ignored", "k=12abc", 12},
+        {"text without digits is 0", "k=abc", 0},
+        {"a sign alone is 0", "k=-", 0},
+        {"blank after the sign is 0", "k=- 5", 0},
+        {"empty value gives the default", "k=", 45},
+        {"quoted number", "k=\"7\"", 7},
+        {"too large saturates", "k=99999999999", INT_MAX},
+        {"too small saturates", "k=-99999999999", INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(std::string("[Setting]\r\n") + (c.line ? c.line : "j=1") + "\r\n");
+        EXPECT_EQ(Profile().GetInt("Setting", "k", 45), c.expected);
+    }
+}
+
+TEST_F(PrivateProfileTest, GetIntOfMissingFileGivesTheDefault)
+{
+    EXPECT_EQ(Profile().GetInt("Setting", "FixTimeout", 45), 45);
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before; // nullopt: no file yet
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(PrivateProfileTest, WriteStringChangesOnlyItsOwnLine)
+{
+    const std::string twoSections = "; station\r\n[A]\r\nx=1\r\n\r\n# about B\r\n[B]\r\ny=2\r\n";
+    const std::vector<WriteCase> cases = {
+        {"new file is created with CR LF", std::nullopt, "Setting", "FixTimeout", "45",
+         "[Setting]\r\nFixTimeout=45\r\n"},
+        {"empty file gets the section", "", "Setting", "FixTimeout", "45", "[Setting]\r\nFixTimeout=45\r\n"},
+        {"key is rewritten in place in a CR LF file", twoSections, "A", "x", "9",
+         "; station\r\n[A]\r\nx=9\r\n\r\n# about B\r\n[B]\r\ny=2\r\n"},
+        {"key is rewritten in place in a LF file", "[A]\nx=1\ny=2\n", "A", "x", "10", "[A]\nx=10\ny=2\n"},
+        {"rewrite keeps the key's spelling and layout", "[Setting]\r\n  FixTimeOut = 45  \r\n", "SETTING",
+         "fixtimeout", "60", "[Setting]\r\n  FixTimeOut = 60\r\n"},
+        {"rewrite of an empty value", "[A]\r\nx=\r\ny=2\r\n", "A", "x", "5", "[A]\r\nx=5\r\ny=2\r\n"},
+        {"new key follows the section's last key, not the file end", twoSections, "A", "z", "3",
+         "; station\r\n[A]\r\nx=1\r\nz=3\r\n\r\n# about B\r\n[B]\r\ny=2\r\n"},
+        {"new key of the last section goes at the end", twoSections, "b", "z", "3", twoSections + "z=3\r\n"},
+        {"new key of an empty section follows its header", "[A]\n\n[B]\ny=2\n", "A", "z", "3",
+         "[A]\nz=3\n\n[B]\ny=2\n"},
+        {"new key after an unterminated last line", "[A]\r\nx=1", "A", "z", "3", "[A]\r\nx=1\r\nz=3\r\n"},
+        {"new section is appended after a blank line", "[A]\nx=1\n", "B", "y", "2", "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"new section after a blank last line", "[A]\nx=1\n\n", "B", "y", "2", "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"new section after an unterminated last line", "[A]\r\nx=1", "B", "y", "2",
+         "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n"},
+        {"first of duplicate keys is rewritten", "[A]\r\nx=1\r\nx=2\r\n", "A", "x", "3", "[A]\r\nx=3\r\nx=2\r\n"},
+        {"first of duplicate sections gets the new key", "[A]\r\nx=1\r\n[A]\r\ny=2\r\n", "A", "y", "3",
+         "[A]\r\nx=1\r\ny=3\r\n[A]\r\ny=2\r\n"},
+        {"commented-out key is not rewritten", "[A]\r\n;x=1\r\n", "A", "x", "2", "[A]\r\nx=2\r\n;x=1\r\n"},
+        {"value is written unchanged, quotes and all", "[CONFIG]\nacPortName=\"COM1\"\n", "CONFIG", "acPortName",
+         "\"COM3\"", "[CONFIG]\nacPortName=\"COM3\"\n"},
+        {"names are written trimmed", std::nullopt, " Setting ", " Model ", "1", "[Setting]\r\nModel=1\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "Config.ini");
+        if (c.before) {
+            Put(*c.before);
+        }
+        EXPECT_TRUE(Profile().WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(Contents(), c.after);
+        EXPECT_EQ(m_dir.Listing(), "Config.ini ") << "no temporary file is left over";
+    }
+}
+
+TEST_F(PrivateProfileTest, WriteRefusesWhatOneLineCannotHold)
+{
+    struct Case {
+        const char* name;
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"line break in the value would add a section", "A", "k", "1\r\n[Evil]\r\nk=2"},
+        {"LF in the key", "A", "k\nj", "1"},
+        {"NUL in the value", "A", "k", std::string("1\0 2", 4)},
+        {"CR in the section", "A\rB", "k", "1"},
+        {"']' in the section", "A]B", "k", "1"},
+        {"empty key", "A", "  ", "1"},
+        {"'=' in the key", "A", "k=j", "1"},
+        {"key that reads as a comment", "A", ";k", "1"},
+        {"key that reads as a section", "A", "[k]", "1"},
+    };
+    const std::string before = "[A]\r\nk=0\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(before);
+        EXPECT_FALSE(Profile().WriteString(c.section, c.key, c.value));
+        EXPECT_EQ(Contents(), before);
+    }
+}
+
+// Random garbage with the characters that matter to the format: whatever
+// the file holds, a write must read back and may change only one line.
+TEST_F(PrivateProfileTest, WriteIntoGarbageReadsBackAndKeepsOtherLines)
+{
+    const std::string alphabet = std::string("[]=;#\"' \t\r\n\r\nabAB\xff", 20) + std::string(1, '\0');
+    const std::vector<std::string> names = {"a", "B", "ab", "A B"};
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string garbage(random() % 200, ' ');
+        for (char& c : garbage) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        Put(garbage);
+        const std::string section = names[random() % names.size()];
+        const std::string key = names[random() % names.size()];
+        const std::string value = "v" + std::to_string(round);
+        ASSERT_TRUE(Profile().WriteString(section, key, value));
+        EXPECT_EQ(Profile().GetString(section, key, "dflt", kAll), value);
+
+        const std::string after = Contents();
+        const std::size_t common = std::min(garbage.size(), after.size());
+        std::size_t prefix = 0;
+        while (prefix < common && garbage[prefix] == after[prefix]) {
+            ++prefix;
+        }
+        std::size_t suffix = 0;
+        while (suffix < common - prefix && garbage[garbage.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+            ++suffix;
+        }
+        const std::string removed = garbage.substr(prefix, garbage.size() - prefix - suffix);
+        EXPECT_EQ(removed.find('\n'), std::string::npos) << "only one value may be replaced";
+    }
+}
+
+TEST_F(PrivateProfileTest, WriteKeepsThePermissionsOfTheFile)
+{
+    Put("[A]\r\nx=1\r\n");
+    std::filesystem::permissions(m_dir / "Config.ini", std::filesystem::perms(0640));
+    ASSERT_TRUE(Profile().WriteString("A", "x", "2"));
+    EXPECT_EQ(std::filesystem::status(m_dir / "Config.ini").permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(PrivateProfileTest, NewFileGetsTheUsualPermissionsOfANewFile)
+{
+    const mode_t previous = ::umask(027);
+    const bool written = Profile().WriteString("A", "x", "1");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::filesystem::status(m_dir / "Config.ini").permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(PrivateProfileTest, WriteThroughASymbolicLinkUpdatesItsTarget)
+{
+    m_dir.Put("real.ini", "[A]\r\nx=1\r\n");
+    std::filesystem::create_symlink("real.ini", m_dir / "Config.ini");
+    ASSERT_TRUE(Profile().WriteString("A", "x", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "Config.ini"));
+    EXPECT_EQ(m_dir.Get("real.ini"), "[A]\r\nx=2\r\n");
+}
+
+TEST_F(PrivateProfileTest, WriteToWhatIsNotAFileFails)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+    };
+    std::filesystem::create_directory(m_dir / "dir.ini");
+    const std::vector<Case> cases = {
+        {"a directory", m_dir / "dir.ini"},
+        {"a path ending in a separator", m_dir.Path().string() + "/"},
+        {"a file in a missing directory", m_dir / "Bat" / "gpsconfig50.xml"},
+        {"an empty path", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(PrivateProfile(c.file).WriteString("A", "x", "1"));
+        EXPECT_EQ(PrivateProfile(c.file).GetString("A", "x", "dflt", kAll), "dflt");
+    }
+    EXPECT_EQ(m_dir.Listing(), "dir.ini ");
+}
+
+// Root ignores file permissions, so the write runs in a child process that
+// has given up root (or never had it).
+int WriteWithoutPrivileges(const std::function<bool()>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+            ::_exit(2);
+        }
+        ::_exit(write() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PrivateProfileTest, WriteThatMayNotReplaceTheFileFailsWithoutDamage)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::perms directory;
+        std::filesystem::perms file;
+    };
+    const std::vector<Case> cases = {
+        {"read-only directory", std::filesystem::perms(0555), std::filesystem::perms(0644)},
+        {"read-only file in a writable directory", std::filesystem::perms(0777), std::filesystem::perms(0444)},
+    };
+    const std::string before = "[Setting]\r\nModel=3\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(before);
+        std::filesystem::permissions(m_dir / "Config.ini", c.file);
+        std::filesystem::permissions(m_dir.Path(), c.directory);
+        const int result = WriteWithoutPrivileges([this] { return Profile().WriteString("Setting", "Model", "1"); });
+        std::filesystem::permissions(m_dir.Path(), std::filesystem::perms(0700));
+        EXPECT_EQ(result, 0) << "0: the write reported failure";
+        EXPECT_EQ(Contents(), before);
+        EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+    }
+}
+
+// A write that breaks off half-way (here at the file size limit) must leave
+// the old file whole and no temporary file behind.
+TEST_F(PrivateProfileTest, WriteThatBreaksOffLeavesTheOldFile)
+{
+    const std::string before = "[Setting]\r\nJobID=Periodic\r\n";
+    Put(before);
+    rlimit previousLimit{};
+    ::getrlimit(RLIMIT_FSIZE, &previousLimit);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = before.size();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool written = Profile().WriteString("Setting", "JobID", std::string(100, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+}
+
+} // namespace
