@@ -1,0 +1,110 @@
+#include "app/CVantrelApp.h"
+
+#include "app/SignalWatcher.h"
+#include "framework/IHost.h"
+#include "mainwnd/CVantrelDlg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+
+namespace {
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+} // namespace
+
+CVantrelApp::CVantrelApp(int argc, char** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        m_args.emplace_back(argv[i]);
+        m_commandLine += (i ? " " : "") + m_args.back();
+    }
+}
+
+CVantrelApp::Registration CVantrelApp::ScanCommandLine(const std::string& line)
+{
+    std::size_t at = line.find_first_of("-/");
+    while (at != std::string::npos) {
+        const std::string token = line.substr(at + 1);
+        if (EqualsNoCase(token, "UnregServer"))
+            return Registration::UnregServer;
+        if (EqualsNoCase(token, "RegServer"))
+            return Registration::RegServer;
+        at = line.find_first_of("-/", at + 1);
+    }
+    return Registration::None;
+}
+
+bool CVantrelApp::IsEmbeddedStart(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/'))
+            continue;
+        const std::string name = arg.substr(1);
+        if (EqualsNoCase(name, "Embedding") || EqualsNoCase(name, "Automation"))
+            return true;
+    }
+    return false;
+}
+
+int CVantrelApp::Run(const HostFactory& makeHost)
+{
+    if (InitInstance(makeHost))
+        RunWithoutWindow(*m_host);
+    return ExitInstance();
+}
+
+bool CVantrelApp::InitInstance(const HostFactory& makeHost)
+{
+    m_comStarted = 1;
+    if (ScanCommandLine(m_commandLine) != Registration::None) {
+        // Registration has nothing to write on this platform: the program
+        // ends without a window, as it does after registering elsewhere.
+        m_comStarted = 0;
+        return false;
+    }
+    m_host = makeHost();
+    if (IsEmbeddedStart(m_args))
+        return true;
+    RunMainWindow(*m_host);
+    return false;
+}
+
+int CVantrelApp::ExitInstance()
+{
+    m_comStarted = 0;
+    m_host.reset();
+    return 0;
+}
+
+void CVantrelApp::RunMainWindow(IHost& host)
+{
+    CVantrelDlg dlg(host);
+    // A signal closes the window as the close box does. The request is
+    // posted, so it is served by the window's loop after start-up even when
+    // the signal comes before the window exists.
+    SignalWatcher signals([&host, &dlg] {
+        host.Post([&dlg] {
+            if (dlg.IsWindow())
+                dlg.UserClose();
+        });
+    });
+    dlg.DoModal();
+}
+
+void CVantrelApp::RunWithoutWindow(IHost& host)
+{
+    std::atomic<bool> quit{false};
+    SignalWatcher signals([&host, &quit] {
+        quit = true;
+        host.Post([] {});
+    });
+    host.WaitPumping([&quit] { return quit.load(); });
+}

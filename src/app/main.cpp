@@ -1,0 +1,17 @@
+// The station with its window.
+#include "app/CVantrelApp.h"
+#include "framework/IHost.h"
+#include "gui/QtHostFactory.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    CVantrelApp app(argc, argv);
+    return app.Run([&argc, argv] {
+        auto host = CreateQtHost(argc, argv);
+        if (QtHostIsOffscreen())
+            std::fprintf(stderr, "vantrel: no display found; the window runs on Qt's offscreen platform\n");
+        return host;
+    });
+}

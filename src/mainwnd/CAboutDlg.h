@@ -1,0 +1,8 @@
+#pragma once
+// The about box: the program's name, version and what it is.
+#include "framework/CDialog.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg(IHost& host, CDialog* parent);
+};

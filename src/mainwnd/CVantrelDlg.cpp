@@ -1,0 +1,125 @@
+// The main window: start-up, data exchange, message routing, the Enter rule
+// and the closing order.
+#include "mainwnd/CVantrelDlg.h"
+
+#include "framework/CDataExchange.h"
+#include "mainwnd/CAboutDlg.h"
+#include "res/DialogTemplates.h"
+#include "res/StringTable.h"
+#include "res/resource.h"
+#include "settings/SET.h"
+
+namespace {
+
+constexpr COLORREF kPaneBackground = RGB(204, 204, 153);
+constexpr int kTtffTimer = 1;
+
+const MessageEntry<CVantrelDlg> kMessageMap[] = {
+    {Notify::Clicked, IDC_START, &CVantrelDlg::OnStart},
+    {Notify::Clicked, IDC_STOP, &CVantrelDlg::OnStop},
+    {Notify::Clicked, IDC_SEND, &CVantrelDlg::SendCommand},
+    {Notify::Clicked, IDC_CONTINUE, &CVantrelDlg::OnContinue},
+    {Notify::Clicked, IDC_PAUSE, &CVantrelDlg::OnPause},
+    {Notify::Command, ID_TOOLBAR_SETUP, &CVantrelDlg::OnSetup},
+    {Notify::Command, ID_TOOLBAR_RUN, &CVantrelDlg::OnRun},
+    {Notify::Command, ID_TOOLBAR_STOP, &CVantrelDlg::OnToolbarStop},
+    {Notify::Clicked, IDC_DEL, &CVantrelDlg::OnDel},
+};
+
+} // namespace
+
+CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate()) {}
+
+CVantrelDlg::~CVantrelDlg() = default;
+
+bool CVantrelDlg::OnCmdMsg(Notify code, int id)
+{
+    return DispatchMessageMap<CVantrelDlg>(kMessageMap, *this, code, id);
+}
+
+void CVantrelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SENDINFO, m_sendInfo);
+    DDX_Text(pDX, IDC_TESTTIMES, m_testTimes);
+    DDX_Text(pDX, IDC_TIMELIMIT, m_timeLimit);
+    DDX_Check(pDX, IDC_SAVELOG, m_saveLog);
+    DDX_Control(pDX, IDC_FIXSTATE, m_fixState);
+    for (int i = 0; i < kChannelCount; ++i) {
+        DDX_Control(pDX, IDC_CNO_FIRST + i, m_cnoText[i]);
+        DDX_Control(pDX, IDC_CH_FIRST + i, m_channelLabel[i]);
+        DDX_Control(pDX, IDC_SV_FIRST + i, m_svText[i]);
+    }
+}
+
+bool CVantrelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    const std::string aboutMenu = LoadResString(IDS_ABOUTBOX);
+    if (!aboutMenu.empty())
+        AppendSystemMenuItem(IDM_ABOUTBOX, aboutMenu);
+
+    m_set = std::make_unique<SET>(this);
+
+    SetItemBackColor(IDC_RAW, kPaneBackground);
+    SetItemBackColor(IDC_STATUS, kPaneBackground);
+
+    SetRange(IDC_AVGPOWER_BAR, 0, 60);
+    SetPos(IDC_AVGPOWER_BAR, 0);
+    for (int i = 0; i < kChannelCount; ++i) {
+        SetRange(IDC_SIGNAL_FIRST + i, 0, 60);
+        SetPos(IDC_SIGNAL_FIRST + i, 0);
+    }
+    ShowItem(IDC_CONTINUE, false);
+
+    LoadSettings();
+    if (m_set->m_nModel == 3 && FindStringPrefix(IDC_STARTTYPE, "HOT") < 0)
+        AddString(IDC_STARTTYPE, "HOT");
+    SetCurSel(IDC_STARTTYPE, m_startType);
+    EnableItem(IDC_STOP, false);
+    OpenLog();
+
+    UpdateData(false);
+    return true;
+}
+
+bool CVantrelDlg::PreTranslateMessage(const Msg& msg)
+{
+    if (msg.type == MsgType::KeyDown && msg.key == Key::Return) {
+        // Enter sends the command typed in the console and never presses a
+        // default button or closes the window.
+        if (msg.focusId == IDC_COMMAND && msg.inComboEdit)
+            SendCommand();
+        return true;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CVantrelDlg::OnSysCommand(unsigned command)
+{
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(Host(), this);
+        about.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(command);
+}
+
+void CVantrelDlg::OnDestroy()
+{
+    UpdateData(true);
+    m_running = 0;
+    CloseLog();
+    m_moduleUp = false;
+    KillTimer(kTtffTimer);
+    StopRunner();
+    SaveSettings();
+    CDialog::OnDestroy();
+}
+
+SatTable CVantrelDlg::SatelliteTable() const
+{
+    std::lock_guard lock(m_satMutex);
+    return m_satChannels;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The station's main window and central object: it owns the ports, the
+// settings, the log, the satellite table, the fix state and the TTFF
+// counters, and every operation of the station is one of its members.
+//
+// Threads: handlers, timer ticks and modal dialogs run on the UI thread; the
+// worker of a run changes controls through the dialog's locked state. Flags
+// shared between the two are atomics; the satellite table has its own lock.
+#include "controls/CColorStatic.h"
+#include "controls/SatChannel.h"
+#include "framework/CDialog.h"
+#include "settings/CINI.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class SET;
+
+class CVantrelDlg : public CDialog {
+public:
+    explicit CVantrelDlg(IHost& host);
+    ~CVantrelDlg() override;
+
+    // Status pane and raw pane, from either thread.
+    void AppendStatus(const std::string& text);
+    void AppendRaw(const std::string& text);
+    void OpenLog();
+    // The dated line that starts each program run's part of log.txt.
+    static std::string LogHeader(const std::tm& date);
+    // The date that OpenLog writes; the local date unless a test sets another.
+    void SetDateSource(std::function<std::tm()> source) { m_dateSource = std::move(source); }
+
+    void LoadSettings();
+    void SaveSettings();
+    void StopRunner();
+
+    // A copy of the satellite table, taken under its lock.
+    SatTable SatelliteTable() const;
+
+    // Handlers routed by the message map.
+    void OnStart();
+    void OnStop();
+    void SendCommand();
+    void OnContinue();
+    void OnPause();
+    void OnSetup();
+    void OnRun();
+    void OnToolbarStop();
+    void OnDel();
+
+    SET* Settings() const { return m_set.get(); }
+    bool LogOpen() const { return m_logOpen; }
+
+    std::unique_ptr<SET> m_set;
+    int m_ttffPhase = 1;
+    std::atomic<int> m_running{0};
+    int m_startType = 0;
+    std::atomic<bool> m_chipFix{false};
+    std::atomic<float> m_chipTtff{0.0f};
+    std::atomic<bool> m_fixed{false};
+    int m_testStartType = 0;
+    std::string m_startTypeName;
+    CINI m_ini;
+    std::atomic<bool> m_settingsDone{false};
+    std::atomic<bool> m_showRaw{true};
+    std::string m_jobId;
+    int m_tick = 0;
+    float m_lastTtff = 0.0f;
+    float m_ttffSum = 0.0f;
+    int m_testTimes = 0;
+    std::atomic<bool> m_moduleUp{false};
+    std::string m_restartCmd;
+    int m_timeLimit = 0;
+    int m_fixCount = 0;
+    int m_testCount = 0;
+    int m_saveLog = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool PreTranslateMessage(const Msg& msg) override;
+    void OnDestroy() override;
+    void OnTimer(int id) override;
+    void OnSysCommand(unsigned command) override;
+    bool OnCmdMsg(Notify code, int id) override;
+
+private:
+    void CloseLog();
+
+    mutable std::mutex m_satMutex;
+    SatTable m_satChannels;
+    std::FILE* m_logFile = nullptr;
+    std::atomic<bool> m_logOpen{false};
+    std::function<std::tm()> m_dateSource;
+    // The settings file accessor is re-pointed before each use; one user at a time.
+    std::mutex m_iniMutex;
+
+    CColorStatic m_sendInfo;
+    CColorStatic m_fixState;
+    std::array<CColorStatic, 12> m_cnoText;
+    std::array<CColorStatic, 12> m_channelLabel;
+    std::array<CColorStatic, 12> m_svText;
+};

@@ -1,0 +1,91 @@
+#include "res/resource.h"
+#include "tests/mainwnd/MainWindowFixture.h"
+
+namespace {
+
+class Settings : public MainWindowFixture {};
+
+TEST_F(Settings, AMissingFileGivesEveryDefault)
+{
+    Start();
+    const SET& set = *dlg->Settings();
+    EXPECT_EQ(dlg->m_testTimes, 1);
+    EXPECT_EQ(dlg->m_timeLimit, 45);
+    EXPECT_EQ(dlg->m_startType, 2);
+    EXPECT_EQ(set.m_nGpsComIndex, 0);
+    EXPECT_EQ(set.m_nMainComIndex, 1);
+    EXPECT_EQ(set.m_nPairComIndex, 2);
+    EXPECT_EQ(set.m_nGpsBaudIndex, 0);
+    EXPECT_EQ(set.m_nMainBaudIndex, 0);
+    EXPECT_EQ(set.m_nGpsBaud, 115200);
+    EXPECT_EQ(set.m_nMainBaud, 115200);
+    EXPECT_EQ(set.m_nModel, 0);
+    EXPECT_EQ(set.m_nRfType, 0);
+    EXPECT_EQ(dlg->m_saveLog, 1);
+    EXPECT_EQ(dlg->m_jobId, "Periodic");
+}
+
+TEST_F(Settings, TheFirstSaveWritesTheTwelveKeysInOrder)
+{
+    Start();
+    Close();
+    // Model 0 has no third start type, so the stored 2 selects nothing: -1.
+    EXPECT_EQ(ReadFileBytes("Config.ini"),
+              "[Setting]\r\nFixTimeout=45\r\nStarttype=-1\r\nModel=0\r\nRftype=0\r\nDCOM1=0\r\nDCOM2=1\r\nDCOM3=2\r\n"
+              "BRLindex=0\r\nBRRindex=0\r\nLBaudrate=115200\r\nRBaudrate=115200\r\nCKLog=1\r\n");
+}
+
+TEST_F(Settings, SavingRewritesKeysInPlaceAndKeepsTheRest)
+{
+    WriteFileBytes("Config.ini", "; bench 4\n[Setting]\nJobID=Night\nModel=3\nFixTimeout=60\nTestTimes=5\n\n[Other]\nx=1\n");
+    Start();
+    EXPECT_EQ(dlg->m_testTimes, 5);
+    EXPECT_EQ(dlg->m_jobId, "Night");
+    Close();
+    const std::string config = ReadFileBytes("Config.ini");
+    EXPECT_EQ(config.rfind("; bench 4\n[Setting]\nJobID=Night\nModel=3\nFixTimeout=60\nTestTimes=5\n", 0), 0u) << config;
+    EXPECT_NE(config.find("Starttype=2\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("\n[Other]\nx=1\n"), std::string::npos) << config;
+    EXPECT_EQ(config.find("\r\n"), std::string::npos) << "line ends kept as LF";
+}
+
+TEST_F(Settings, StoredValuesLoadAsTheyAre)
+{
+    struct Case {
+        const char* name;
+        const char* config;
+        int saveLog;
+        std::size_t jobIdLength;
+    } cases[] = {
+        {"CKLog 0", "[Setting]\r\nCKLog=0\r\n", 0, 8},
+        {"CKLog 7", "[Setting]\r\nCKLog=7\r\n", 1, 8},
+        {"CKLog -1", "[Setting]\r\nCKLog=-1\r\n", 0, 8},
+        {"JobID of 300", nullptr, 1, 254},
+    };
+    const std::string longJob = "[Setting]\r\nJobID=" + std::string(300, 'j') + "\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes("Config.ini", c.config ? c.config : longJob);
+        Start();
+        EXPECT_EQ(dlg->m_saveLog, c.saveLog);
+        EXPECT_EQ(dlg->m_jobId.size(), c.jobIdLength);
+        Close();
+    }
+}
+
+TEST_F(Settings, LoadAndSaveFollowTheWorkingDirectory)
+{
+    Start();
+    std::filesystem::create_directory("elsewhere");
+    WriteFileBytes("elsewhere/Config.ini", "[Setting]\r\nFixTimeout=12\r\n");
+    std::filesystem::current_path("elsewhere");
+    dlg->LoadSettings();
+    EXPECT_EQ(dlg->m_timeLimit, 12);
+    dlg->m_timeLimit = 13;
+    dlg->SaveSettings();
+    std::filesystem::current_path("..");
+    EXPECT_NE(ReadFileBytes("elsewhere/Config.ini").find("FixTimeout=13"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes("Config.ini"), "");
+}
+
+} // namespace
