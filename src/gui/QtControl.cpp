@@ -1,0 +1,358 @@
+#include "gui/QtControl.h"
+
+#include "framework/CDialog.h"
+#include "gui/QtArtwork.h"
+#include "gui/QtColorStatic.h"
+#include "gui/QtSkyView.h"
+#include "gui/QtTextPane.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QColor ToQColor(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+Qt::Alignment HorizontalAlignment(unsigned style)
+{
+    if (style & kCentre)
+        return Qt::AlignHCenter;
+    if (style & kRight)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+// Upper-case controls turn typed letters into capitals as the dialog does:
+// ASCII letters only, so that the view and the dialog's text stay equal.
+QString AsciiUpper(const QString& text)
+{
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return upper;
+}
+
+// The panes show their text in the station's 9-point pane font.
+QFont PaneFont()
+{
+    QFont font;
+    font.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans", "WenQuanYi Micro Hei"});
+    font.setPointSize(9);
+    return font;
+}
+
+} // namespace
+
+QtControl::QtControl(QWidget* parent, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state,
+                     const QRect& place)
+    : m_dlg(dlg), m_tpl(tpl), m_widget(Create(parent))
+{
+    m_widget->setGeometry(place);
+    m_widget->setProperty("controlId", tpl.id);
+    Show(state, true);
+    ConnectInput();
+}
+
+QWidget* QtControl::Create(QWidget* parent)
+{
+    const unsigned style = m_tpl.style;
+    switch (m_tpl.kind) {
+    case ControlKind::Static: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(HorizontalAlignment(style) | Qt::AlignTop);
+        return label;
+    }
+    case ControlKind::ColorStatic:
+        return new QtColorStatic(parent, HorizontalAlignment(style));
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        edit->setAlignment(HorizontalAlignment(style) | Qt::AlignVCenter);
+        edit->setReadOnly(style & kReadOnly);
+        return edit;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefButton: {
+        auto* button = new QPushButton(parent);
+        // Enter belongs to the dialog: no button presses itself on Enter.
+        button->setAutoDefault(false);
+        button->setDefault(m_tpl.kind == ControlKind::DefButton);
+        return button;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(parent);
+    case ControlKind::GroupBox: {
+        // The frame runs half a line below the top with the title on it, as
+        // the templates' places expect.
+        auto* group = new QGroupBox(parent);
+        group->setStyleSheet("QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+                             "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
+        return group;
+    }
+    case ControlKind::DropDownList:
+    case ControlKind::DropDownCombo: {
+        auto* combo = new QComboBox(parent);
+        if (m_tpl.kind == ControlKind::DropDownCombo) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            // The field takes what is typed, letter by letter, without
+            // completing it from the list.
+            combo->setCompleter(nullptr);
+        }
+        return combo;
+    }
+    case ControlKind::ProgressH:
+    case ControlKind::ProgressV: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        bar->setOrientation(m_tpl.kind == ControlKind::ProgressH ? Qt::Horizontal : Qt::Vertical);
+        return bar;
+    }
+    case ControlKind::RichEdit: {
+        auto* pane = new QtTextPane(parent, style & kHScroll);
+        pane->setFont(PaneFont());
+        return pane;
+    }
+    case ControlKind::SkyView:
+        return new QtSkyView(parent, m_dlg, m_tpl.id, style & kBorder);
+    case ControlKind::Icon: {
+        auto* icon = new QLabel(parent);
+        icon->setPixmap(ProgramIcon().pixmap(32, 32));
+        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return icon;
+    }
+    }
+    return new QWidget(parent);
+}
+
+void QtControl::ConnectInput()
+{
+    const int id = m_tpl.id;
+    CDialog& dlg = m_dlg;
+    switch (m_tpl.kind) {
+    case ControlKind::Edit: {
+        auto* edit = static_cast<QLineEdit*>(m_widget);
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit](const QString& text) { TypedInto(edit, text); });
+        break;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefButton:
+    case ControlKind::CheckBox: {
+        auto* button = static_cast<QAbstractButton*>(m_widget);
+        QObject::connect(button, &QAbstractButton::clicked, button, [&dlg, id] { dlg.UserClicked(id); });
+        break;
+    }
+    case ControlKind::DropDownList:
+    case ControlKind::DropDownCombo: {
+        auto* combo = static_cast<QComboBox*>(m_widget);
+        QObject::connect(combo, &QComboBox::activated, combo, [&dlg, id](int index) { dlg.UserSelected(id, index); });
+        if (QLineEdit* edit = combo->lineEdit()) {
+            QObject::connect(edit, &QLineEdit::textEdited, edit,
+                             [this, edit](const QString& text) { TypedInto(edit, text); });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QtControl::TypedInto(QLineEdit* edit, const QString& text)
+{
+    QString typed = text;
+    if (m_tpl.style & kUpperCase) {
+        typed = AsciiUpper(text);
+        if (typed != text) {
+            const int cursor = edit->cursorPosition();
+            edit->setText(typed);
+            edit->setCursorPosition(cursor);
+        }
+    }
+    m_dlg.UserEdited(m_tpl.id, typed.toStdString());
+}
+
+bool QtControl::IsEditField(const QWidget* widget) const
+{
+    if (m_tpl.kind != ControlKind::DropDownCombo)
+        return false;
+    return widget && widget == static_cast<QComboBox*>(m_widget)->lineEdit();
+}
+
+void QtControl::Refresh()
+{
+    const auto state = m_tpl.kind == ControlKind::RichEdit ? PaneState() : m_dlg.Snapshot(m_tpl.id);
+    if (state)
+        Show(*state, false);
+}
+
+std::optional<ControlState> QtControl::PaneState() const
+{
+    // A pane's text comes from its journal: copying the whole text of a long
+    // pane at every change would cost more than the change itself.
+    const int id = m_tpl.id;
+    if (!m_dlg.HasControl(id))
+        return std::nullopt;
+    ControlState state;
+    state.id = id;
+    state.kind = m_tpl.kind;
+    state.visible = m_dlg.IsItemVisible(id);
+    state.enabled = m_dlg.IsItemEnabled(id);
+    state.textColor = m_dlg.GetItemTextColor(id);
+    state.backColor = m_dlg.GetItemBackColor(id);
+    return state;
+}
+
+void QtControl::Show(const ControlState& state, bool first)
+{
+    if (first || state.visible != m_shown.visible)
+        m_widget->setVisible(state.visible);
+    if (first || state.enabled != m_shown.enabled)
+        m_widget->setEnabled(state.enabled);
+
+    switch (m_tpl.kind) {
+    case ControlKind::ColorStatic: {
+        auto* cell = static_cast<QtColorStatic*>(m_widget);
+        const QString text = ToQString(state.text);
+        if (cell->Text() != text)
+            cell->SetText(text);
+        // Every change repaints, also one that sets the colour shown.
+        cell->SetColours(ToQColor(state.textColor), ToQColor(state.backColor));
+        break;
+    }
+    case ControlKind::DropDownList:
+    case ControlKind::DropDownCombo:
+        ShowList(state, first);
+        break;
+    case ControlKind::ProgressH:
+    case ControlKind::ProgressV:
+        ShowBar(state, first);
+        break;
+    case ControlKind::RichEdit:
+        if (!first)
+            ShowEditColours(state);
+        static_cast<QtTextPane*>(m_widget)->Catch(m_dlg, m_tpl.id);
+        break;
+    case ControlKind::Edit:
+        if (!first)
+            ShowEditColours(state);
+        ShowText(state);
+        break;
+    case ControlKind::SkyView:
+        m_widget->update();
+        break;
+    case ControlKind::Icon:
+        break;
+    default:
+        ShowText(state);
+        break;
+    }
+    m_shown = state;
+}
+
+void QtControl::ShowText(const ControlState& state)
+{
+    const QString text = ToQString(state.text);
+    switch (m_tpl.kind) {
+    case ControlKind::Static: {
+        auto* label = static_cast<QLabel*>(m_widget);
+        if (label->text() != text)
+            label->setText(text);
+        break;
+    }
+    case ControlKind::Edit: {
+        // Compared with the field, not with the last state: the operator
+        // types into it.
+        auto* edit = static_cast<QLineEdit*>(m_widget);
+        if (edit->text() != text)
+            edit->setText(text);
+        break;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefButton:
+    case ControlKind::CheckBox: {
+        auto* button = static_cast<QAbstractButton*>(m_widget);
+        if (button->text() != text)
+            button->setText(text);
+        if (auto* check = qobject_cast<QCheckBox*>(button)) {
+            const Qt::CheckState shown =
+                state.check == 0 ? Qt::Unchecked : (state.check == 1 ? Qt::Checked : Qt::PartiallyChecked);
+            if (check->checkState() != shown)
+                check->setCheckState(shown);
+        }
+        break;
+    }
+    case ControlKind::GroupBox: {
+        auto* group = static_cast<QGroupBox*>(m_widget);
+        if (group->title() != text)
+            group->setTitle(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QtControl::ShowList(const ControlState& state, bool first)
+{
+    auto* combo = static_cast<QComboBox*>(m_widget);
+    const QSignalBlocker quiet(combo);
+    if (first || state.items != m_shown.items) {
+        combo->clear();
+        for (const auto& item : state.items)
+            combo->addItem(ToQString(item));
+    }
+    // While the operator types into the edit field the dialog has no
+    // selection; the list keeps its place so that the field is not reset.
+    const bool selects = !combo->isEditable() || state.curSel >= 0;
+    if (selects && combo->currentIndex() != state.curSel)
+        combo->setCurrentIndex(state.curSel);
+    if (combo->isEditable()) {
+        const QString text = ToQString(state.text);
+        if (combo->currentText() != text)
+            combo->setEditText(text);
+    }
+}
+
+void QtControl::ShowBar(const ControlState& state, bool first)
+{
+    auto* bar = static_cast<QProgressBar*>(m_widget);
+    if (first || state.rangeMin != m_shown.rangeMin || state.rangeMax != m_shown.rangeMax) {
+        // An empty range would make the bar show its busy animation.
+        bar->setRange(state.rangeMin, std::max(state.rangeMax, state.rangeMin + 1));
+    }
+    if (first || state.pos != m_shown.pos)
+        bar->setValue(state.pos);
+    const bool colourChanged = !m_shown.hasBarColor || state.barColor != m_shown.barColor;
+    if (state.hasBarColor && (first || colourChanged)) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Highlight, ToQColor(state.barColor));
+        bar->setPalette(palette);
+    }
+}
+
+void QtControl::ShowEditColours(const ControlState& state)
+{
+    // Fields and panes keep the system's colours until the dialog sets its own.
+    if (state.textColor == m_shown.textColor && state.backColor == m_shown.backColor)
+        return;
+    QPalette palette = m_widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(state.backColor));
+    palette.setColor(QPalette::Text, ToQColor(state.textColor));
+    m_widget->setPalette(palette);
+}

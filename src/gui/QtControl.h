@@ -1,0 +1,48 @@
+#pragma once
+// One control of a dialog window: the widget that shows it, built from the
+// control's template, and the state it shows, so that a refresh touches only
+// what differs. The operator's input on the widget goes to the dialog.
+#include "framework/ControlState.h"
+#include "framework/DialogTemplate.h"
+
+#include <optional>
+
+class CDialog;
+class QLineEdit;
+class QRect;
+class QString;
+class QWidget;
+
+class QtControl {
+public:
+    // `state` is the control's state when the window is built (controls
+    // without an id have no state of their own: the template's).
+    QtControl(QWidget* parent, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state, const QRect& place);
+    QtControl(const QtControl&) = delete;
+    QtControl& operator=(const QtControl&) = delete;
+
+    int Id() const { return m_tpl.id; }
+    ControlKind Kind() const { return m_tpl.kind; }
+    QWidget* Widget() const { return m_widget; }
+    // True when `widget` is the edit field of this control, a combo box
+    // with an edit field.
+    bool IsEditField(const QWidget* widget) const;
+    // Brings the widget up to the control's current state.
+    void Refresh();
+
+private:
+    QWidget* Create(QWidget* parent);
+    void ConnectInput();
+    void TypedInto(QLineEdit* edit, const QString& text);
+    std::optional<ControlState> PaneState() const;
+    void Show(const ControlState& state, bool first);
+    void ShowText(const ControlState& state);
+    void ShowList(const ControlState& state, bool first);
+    void ShowBar(const ControlState& state, bool first);
+    void ShowEditColours(const ControlState& state);
+
+    CDialog& m_dlg;
+    const ControlTemplate& m_tpl;
+    QWidget* m_widget;
+    ControlState m_shown;
+};

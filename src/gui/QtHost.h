@@ -1,0 +1,119 @@
+#pragma once
+// The Qt host: runs each modal dialog as a window built from its template,
+// hands the operator's input to the dialog on Qt's main thread (the UI
+// thread) and keeps the window in step with the dialog's control state.
+//
+// Control changes may come from any thread. They are gathered in a set of
+// changed controls per dialog and shown by one flush per frame on the UI
+// thread, which reads each changed control once and updates only what
+// differs; a burst of changes costs one flush.
+#include "framework/IHost.h"
+#include "framework/WinTypes.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class QApplication;
+class QEventLoop;
+class QMessageBox;
+class QObject;
+class QTimer;
+class QWidget;
+class QtDialogView;
+
+class QtHost : public IHost {
+public:
+    // The Qt application must exist (or be handed over in `app`, which the
+    // host then owns); the calling thread is Qt's main thread and becomes
+    // the UI thread.
+    QtHost();
+    explicit QtHost(std::unique_ptr<QApplication> app);
+    ~QtHost() override;
+    QtHost(const QtHost&) = delete;
+    QtHost& operator=(const QtHost&) = delete;
+
+    int RunModal(CDialog& dlg) override;
+    void EndModal(CDialog& dlg, int result) override;
+    void Post(std::function<void()> task) override;
+    void SetTimer(CDialog& dlg, int id, int periodMs) override;
+    void KillTimer(CDialog& dlg, int id) override;
+    int MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    void ControlChanged(CDialog& dlg, int id) override;
+    void WaitPumping(const std::function<bool()>& done) override;
+    bool IsUiThread() const override;
+
+    // The window of a dialog that is running modally, or null. UI thread.
+    QtDialogView* ViewOf(const CDialog& dlg) const;
+    // Shows every pending change now instead of at the next frame. UI thread.
+    void FlushNow();
+    // Flushes run so far: one per frame in which controls changed.
+    std::size_t FlushCount() const { return m_flushes.load(); }
+
+private:
+    struct Modal {
+        std::unique_ptr<QtDialogView> view;
+        QEventLoop* loop = nullptr;
+        bool ended = false;
+    };
+    // A message box asked for and not yet answered.
+    struct PendingBox {
+        CDialog* owner = nullptr;
+        std::string text;
+        std::string caption;
+        unsigned type = 0;
+        bool done = false;   // guarded by m_mutex
+        int result = IDCANCEL; // guarded by m_mutex
+        QPointer<QMessageBox> widget; // UI thread only
+    };
+    using BoxPtr = std::shared_ptr<PendingBox>;
+
+    void Flush();
+    void QuitModal(const CDialog* dlg);
+    void CloseWindowOf(CDialog& dlg);
+    // Looks a dialog up by address only: it may be gone already.
+    QtDialogView* ViewFor(const CDialog* dlg) const;
+    QWidget* ParentWindow(const CDialog* dlg) const;
+    void StartTimer(CDialog* dlg, int id, int periodMs);
+    void StopTimer(const CDialog* dlg, int id);
+    void ShowBox(const BoxPtr& box, bool blocking);
+    void AnswerBox(const BoxPtr& box, int result);
+    // Cancels the pending boxes of `owner`, or all of them when `owner` is
+    // null; their callers get IDCANCEL.
+    void CancelBoxes(const CDialog* owner);
+    void CloseBoxWidgets(const std::vector<BoxPtr>& boxes);
+    void KillTimersOf(const CDialog& dlg);
+
+    std::unique_ptr<QApplication> m_app;
+    const std::thread::id m_uiThread;
+    // Parent of the host's timers and target of posted work; deleting it
+    // drops work that was posted and not yet run.
+    QObject* m_context;
+    QTimer* m_frame;
+
+    // UI thread only.
+    std::unordered_map<const CDialog*, Modal> m_modals;
+    std::vector<const CDialog*> m_modalStack;
+    std::map<std::pair<const CDialog*, int>, QTimer*> m_timers;
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<const CDialog*, std::set<int>> m_dirty;
+    bool m_flushPending = false;
+    std::unordered_set<const CDialog*> m_open; // dialogs whose window is open
+    std::vector<BoxPtr> m_boxes;
+    bool m_shuttingDown = false;
+    std::condition_variable m_boxAnswered;
+
+    std::atomic<std::size_t> m_flushes{0};
+};

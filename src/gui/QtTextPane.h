@@ -1,0 +1,32 @@
+#pragma once
+// The view of a rich-edit pane: read-only text that grows at its end. It
+// keeps its place in the pane's append journal and adds only what is new;
+// a pane that was emptied or replaced is shown anew. CR LF, a lone CR and a
+// lone LF each show as one line break, NULs are not shown, and the view
+// stays scrolled to the end.
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+
+#include <cstddef>
+#include <cstdint>
+
+class CDialog;
+
+class QtTextPane : public QPlainTextEdit {
+public:
+    QtTextPane(QWidget* parent, bool horizontalScroll);
+
+    // Brings the view up to the text of pane `id` of `dlg`.
+    void Catch(const CDialog& dlg, int id);
+
+private:
+    void Restart();
+    // Turns bytes as the pane holds them into text as it is shown.
+    QString Shown(const std::string& bytes);
+
+    std::uint64_t m_resets = 0;
+    std::size_t m_shownSize = 0;
+    // A multi-byte character or a CR LF may be cut between two appends.
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    bool m_afterCr = false;
+};

@@ -1,0 +1,253 @@
+// The window following the dialog's state: coloured text repainted after a
+// change from a worker, changes coalesced into few flushes, the panes'
+// journal, the sky view painted through the canvas.
+#include "GuiTestSupport.h"
+
+#include "gui/QtColorStatic.h"
+#include "res/SkyPicture.h"
+#include "res/resource.h"
+
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+QColor ToQColor(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+bool HasPixelOf(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Runs `change` on a thread of its own, as the reading loop changes controls.
+void FromWorker(const std::function<void()>& change)
+{
+    std::thread worker(change);
+    worker.join();
+}
+
+} // namespace
+
+TEST(QtState, ColouredTextRepaintsAfterAChangeFromAWorker)
+{
+    const COLORREF fixGreen = RGB(0, 220, 0);
+    const COLORREF red = RGB(255, 0, 0);
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        QWidget* cell = view.ControlWidget(IDC_FIXSTATE);
+        const QImage before = Grab(cell);
+        EXPECT_EQ(before.pixelColor(1, 1), ToQColor(kButtonFace));
+        EXPECT_EQ(before.pixelColor(before.width() - 2, before.height() - 2), ToQColor(kButtonFace));
+
+        const std::size_t flushes = host.FlushCount();
+        FromWorker([&] {
+            dlg.SetItemBackColor(IDC_FIXSTATE, fixGreen);
+            dlg.SetItemTextColor(IDC_FIXSTATE, red);
+        });
+        ASSERT_TRUE(PumpUntil([&] { return host.FlushCount() > flushes; }));
+        const QImage after = Grab(cell);
+        // The whole control, behind the text included, takes the colour.
+        EXPECT_EQ(after.pixelColor(1, 1), ToQColor(fixGreen));
+        EXPECT_EQ(after.pixelColor(after.width() - 2, after.height() - 2), ToQColor(fixGreen));
+        EXPECT_TRUE(HasPixelOf(after, ToQColor(red))) << "the text is drawn in its colour";
+        EXPECT_FALSE(HasPixelOf(after, ToQColor(kButtonFace)));
+    });
+}
+
+TEST(QtState, ProgressBarShowsRangePositionAndColour)
+{
+    const COLORREF barColour = RGB(255, 0, 0);
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        FromWorker([&] {
+            dlg.SetRange(IDC_SIGNAL_FIRST, 0, 60);
+            dlg.SetPos(IDC_SIGNAL_FIRST, 60);
+            dlg.SetBarColor(IDC_SIGNAL_FIRST, barColour);
+        });
+        host.FlushNow();
+        auto* bar = qobject_cast<QProgressBar*>(view.ControlWidget(IDC_SIGNAL_FIRST));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->orientation(), Qt::Vertical);
+        EXPECT_FALSE(bar->isTextVisible());
+        EXPECT_EQ(bar->maximum(), 60);
+        EXPECT_EQ(bar->value(), 60);
+        // Styles shade the bar a little: the middle is close to the colour.
+        const QImage shot = Grab(bar);
+        const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        EXPECT_GT(middle.red(), 200);
+        EXPECT_LT(middle.green(), 60);
+        EXPECT_LT(middle.blue(), 60);
+    });
+}
+
+TEST(QtState, ManyChangesFromAWorkerAreShownInFewFlushes)
+{
+    constexpr int kRounds = 100;
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        const std::size_t flushes = host.FlushCount();
+        FromWorker([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kChannelCount; ++i) {
+                    dlg.SetDlgItemText(IDC_CNO_FIRST + i, std::to_string(round));
+                    dlg.SetPos(IDC_SIGNAL_FIRST + i, round % 60);
+                }
+            }
+        });
+        const QString last = QString::number(kRounds - 1);
+        ASSERT_TRUE(PumpUntil([&] {
+            for (int i = 0; i < kChannelCount; ++i) {
+                if (static_cast<QtColorStatic*>(view.ControlWidget(IDC_CNO_FIRST + i))->Text() != last)
+                    return false;
+            }
+            return true;
+        })) << "the last change of every control is shown";
+        for (int i = 0; i < kChannelCount; ++i)
+            EXPECT_EQ(qobject_cast<QProgressBar*>(view.ControlWidget(IDC_SIGNAL_FIRST + i))->value(), (kRounds - 1) % 60);
+        // 2400 changes made as fast as the worker can: even on a loaded
+        // machine they span a few frames, never one flush per change.
+        const std::size_t changes = 2 * kRounds * kChannelCount;
+        EXPECT_LT((host.FlushCount() - flushes) * 20, changes);
+    });
+}
+
+TEST(QtState, PanesAppendOnlyWhatIsNewAndShowLineBreaksOnce)
+{
+    // Each step appends a text, or replaces the pane's text (reset).
+    struct Step {
+        bool reset;
+        std::string text;
+    };
+    struct PaneCase {
+        const char* name;
+        std::vector<Step> steps;
+        std::string shown;
+    };
+    const std::vector<PaneCase> cases = {
+        {"CR LF is one line break", {{false, "A\r\nB\r\n"}}, "A\nB\n"},
+        {"CR LF cut between two appends is one line break", {{false, "A\r"}, {false, "\nB"}}, "A\nB"},
+        {"a lone CR or LF is a line break", {{false, "A\rB\nC"}}, "A\nB\nC"},
+        {"NULs are not shown", {{false, std::string("$GP\0GGA\0", 8)}}, "$GPGGA"},
+        {"appends are shown once each", {{false, "one "}, {false, "two "}, {false, "three"}}, "one two three"},
+        {"an emptied pane starts anew", {{false, "old\r\n"}, {true, ""}, {false, "new"}}, "new"},
+        {"a replaced text is shown alone", {{false, "old"}, {true, "X"}}, "X"},
+        {"a character cut between two appends is shown whole", {{false, "\xE6\x89"}, {false, "\x93!"}}, "打!"},
+    };
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        auto* pane = qobject_cast<QPlainTextEdit*>(view.ControlWidget(IDC_RAW));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isReadOnly());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            dlg.SetDlgItemText(IDC_RAW, "");
+            host.FlushNow();
+            for (const auto& step : c.steps) {
+                FromWorker([&] {
+                    if (step.reset)
+                        dlg.SetDlgItemText(IDC_RAW, step.text);
+                    else
+                        dlg.AppendText(IDC_RAW, step.text);
+                });
+                host.FlushNow();
+            }
+            EXPECT_EQ(pane->toPlainText().toStdString(), c.shown);
+        }
+    });
+}
+
+TEST(QtState, PaneStaysScrolledToItsEnd)
+{
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        auto* pane = qobject_cast<QPlainTextEdit*>(view.ControlWidget(IDC_STATUS));
+        for (int i = 0; i < 300; ++i) {
+            dlg.AppendText(IDC_STATUS, "[INFO:] line " + std::to_string(i) + "\r\n");
+            if (i % 50 == 0)
+                host.FlushNow();
+        }
+        host.FlushNow();
+        QScrollBar* scroll = pane->verticalScrollBar();
+        EXPECT_GT(scroll->maximum(), 0);
+        EXPECT_EQ(scroll->value(), scroll->maximum());
+    });
+}
+
+TEST(QtState, SkyViewPaintsThroughTheCanvas)
+{
+    const COLORREF green = RGB(0, 220, 0);
+    const COLORREF blue = RGB(0, 0, 255);
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        std::atomic<int> paintedWidth{0};
+        std::atomic<int> paintedHeight{0};
+        dlg.SetItemPainter(IDC_SKYVIEW, [&](ICanvas& canvas, int width, int height) {
+            paintedWidth = width;
+            paintedHeight = height;
+            canvas.Ellipse(20, 20, 44, 44, green, RGB(0, 0, 0));
+            canvas.Ellipse(60, 30, 84, 54, blue, RGB(0, 0, 0));
+            canvas.TextOut(100, 100, "7", RGB(255, 255, 255));
+        });
+        host.FlushNow();
+        auto* sky = qobject_cast<QFrame*>(view.ControlWidget(IDC_SKYVIEW));
+        ASSERT_NE(sky, nullptr);
+        const QImage shot = Grab(sky);
+        const QRect client = sky->contentsRect();
+        EXPECT_EQ(paintedWidth, client.width());
+        EXPECT_EQ(paintedHeight, client.height());
+        const auto at = [&](int x, int y) { return shot.pixelColor(client.left() + x, client.top() + y); };
+        EXPECT_EQ(at(32, 32), ToQColor(green));
+        EXPECT_EQ(at(72, 42), ToQColor(blue));
+        // A disc 24 pixels across: outline on its first and last column,
+        // nothing beyond.
+        EXPECT_EQ(at(20, 32), QColor(Qt::black));
+        EXPECT_EQ(at(43, 32), QColor(Qt::black));
+        EXPECT_NE(at(44, 32), QColor(Qt::black));
+        EXPECT_NE(at(19, 32), QColor(Qt::black));
+        EXPECT_TRUE(HasPixelOf(shot, Qt::white)) << "the label is drawn";
+    });
+}
+
+TEST(QtState, SkyPictureIsCopiedAtItsPlace)
+{
+    const auto bytes = SkyPictureBmp();
+    if (bytes.empty())
+        GTEST_SKIP() << "the sky picture resource is empty";
+    const QImage picture = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    ASSERT_FALSE(picture.isNull());
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        dlg.SetItemPainter(IDC_SKYVIEW, [](ICanvas& canvas, int, int) { canvas.DrawBitmap(IDB_SKY, 0, 0); });
+        host.FlushNow();
+        auto* sky = qobject_cast<QFrame*>(view.ControlWidget(IDC_SKYVIEW));
+        const QImage shot = Grab(sky);
+        const QRect client = sky->contentsRect();
+        for (const QPoint p : {QPoint(0, 0), QPoint(140, 139), QPoint(100, 60), QPoint(250, 200)}) {
+            if (p.x() < client.width() && p.y() < client.height()) {
+                EXPECT_EQ(shot.pixelColor(client.topLeft() + p), picture.pixelColor(p)) << p.x() << "," << p.y();
+            }
+        }
+    });
+}
