@@ -1,0 +1,78 @@
+#pragma once
+
+#include "serial/PortHandle.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One serial port of the station (GPS, Main or PAIR): blocking byte input and output with
+// fixed line settings (raw, no parity, no flow control, DTR low, RTS high) and fixed
+// time-outs, the line dialogue built on them, and the discovery of the ports present.
+//
+// A port name without '/' opens /dev/NAME (ttyUSB0, ttyS0); a name with '/' opens that path
+// (pseudo-terminals, /dev/serial/by-id/...). Only terminals are accepted.
+//
+// Time-outs: a Read of n bytes returns when n bytes are in, 100 ms after the last byte of a
+// burst, or after n ms plus the read constant in all (0 bytes on a silent line). A Write of
+// n bytes may take 100 ms per byte + 2 s. A line that has hung up or failed behaves like a
+// silent one, so loops above never spin on a dead port.
+//
+// Threads: Open, Close, Read and Write take no port lock; Close from one thread ends a Read
+// or Write blocked on another at once (it returns 0). The line operations take the
+// recursive port lock, which serialises single exchanges between the reading loop and the
+// user-interface thread.
+class CMySerial {
+public:
+    CMySerial();
+    virtual ~CMySerial();
+    CMySerial(const CMySerial&) = delete;
+    CMySerial& operator=(const CMySerial&) = delete;
+
+    // True when the port is open afterwards. On an open port nothing changes and the result
+    // is true. An empty name reuses the stored one. dataBits 4..8 and stopBits 0 (one),
+    // 1 (one and a half) or 2 (two) are the caller's contract; combinations the terminal
+    // cannot do, and baud rates outside the standard ones from 1200 to 921600, fail.
+    bool Open(const std::string& portName, std::uint32_t baud, int dataBits = 8, int stopBits = 0);
+    void Close();
+    bool IsOpen() const;
+    // The read total constant added to each Read's 1 ms per byte; Open sets 0.
+    bool SetTimeouts(int readTotalConstantMs);
+    // Discards output not yet sent, then writes; the count sent, 0 on failure or when closed.
+    std::size_t Write(const char* data, std::size_t count);
+    // The count received, 0 when nothing came, on failure, or when closed during the wait.
+    std::size_t Read(char* buffer, std::size_t capacity);
+
+    // Sends the text followed by CR LF and pauses 100 ms; false only for a null text.
+    bool WriteLine(const char* text);
+    // What one Read of up to 2048 bytes delivered; the bytes are kept as received, NULs too.
+    std::string ReadText();
+    // WriteLine of the command, then ReadText.
+    std::string Query(const std::string& command);
+    // Repeats Query of the command until one reply contains the expected text (true) or more
+    // whole seconds than the limit have passed (false); a negative limit makes one pass.
+    bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
+
+    std::string PortName() const;
+    // The reason the last failed Open gave (errno and its text); 0 and empty after a
+    // successful Open.
+    int LastOpenErrno() const;
+    std::string LastOpenError() const;
+
+    static std::vector<std::string> ListComPorts();
+    static std::vector<std::string> ListVirtualGpsPorts();
+    static std::vector<std::string> ListVirtualPairPorts();
+
+private:
+    // Guards the open/close life cycle, the stored name and the last failure.
+    mutable std::mutex m_lifeMutex;
+    PortHandle m_handle;
+    std::string m_portName;
+    int m_lastOpenErrno = 0;
+    std::string m_lastOpenError;
+    std::atomic<int> m_readTotalConstantMs{0};
+    std::recursive_mutex m_portLock;
+};

@@ -1,0 +1,124 @@
+#include "serial/DeviceTable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNullModemMark = "com0com";
+constexpr const char* kNumberMark = "0com";
+
+bool IsNullModem(const std::string& device)
+{
+    return device.find(kNullModemMark) != std::string::npos;
+}
+
+// The decimal number after the first "0com", read like atoi: leading digits, none gives 0.
+int DeviceNumber(const std::string& device)
+{
+    const std::size_t mark = device.find(kNumberMark);
+    if (mark == std::string::npos)
+        return 0;
+    const long number = std::strtol(device.c_str() + mark + 4, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+}
+
+bool IsComPort(const std::string& device)
+{
+    return !IsNullModem(device);
+}
+
+bool IsVirtualGpsPort(const std::string& device)
+{
+    const int number = DeviceNumber(device);
+    return IsNullModem(device) && (number < 10 || number >= 20);
+}
+
+bool IsVirtualPairPort(const std::string& device)
+{
+    const int number = DeviceNumber(device);
+    return IsNullModem(device) && (number < 20 || number >= 30);
+}
+
+// A tty is a real serial port when a device stands behind it (virtual consoles and the
+// pseudo-terminal multiplexer have none). Serial-core ports report their UART type: type 0
+// means no UART answered at that address, as with most of the ttyS* a PC kernel creates.
+bool IsRealPort(const fs::path& tty)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(tty / "device", error)))
+        return false;
+    std::ifstream typeFile(tty / "type");
+    int type = 0;
+    return !typeFile || !(typeFile >> type) || type != 0;
+}
+
+}  // namespace
+
+std::string DeviceTable::DefaultTtyRoot()
+{
+    return "/sys/class/tty";
+}
+
+DeviceTable::DeviceTable() : DeviceTable(DefaultTtyRoot(), DeviceMap::DefaultPath()) {}
+
+DeviceTable::DeviceTable(std::string ttyRoot, std::string mapPath)
+    : m_ttyRoot(std::move(ttyRoot)), m_mapPath(std::move(mapPath))
+{
+}
+
+std::vector<DeviceEntry> DeviceTable::Entries() const
+{
+    std::vector<DeviceEntry> entries = RealPorts();
+    std::vector<DeviceEntry> mapped = DeviceMap(m_mapPath).Read();
+    entries.insert(entries.end(), mapped.begin(), mapped.end());
+    if (entries.size() > kMaxEntries)
+        entries.resize(kMaxEntries);
+    return entries;
+}
+
+std::vector<std::string> DeviceTable::ComPorts() const
+{
+    return PortsWhere(IsComPort);
+}
+
+std::vector<std::string> DeviceTable::VirtualGpsPorts() const
+{
+    return PortsWhere(IsVirtualGpsPort);
+}
+
+std::vector<std::string> DeviceTable::VirtualPairPorts() const
+{
+    return PortsWhere(IsVirtualPairPort);
+}
+
+std::vector<DeviceEntry> DeviceTable::RealPorts() const
+{
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(m_ttyRoot, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    // Directory order is arbitrary; name order keeps the lists the same from call to call.
+    std::sort(names.begin(), names.end());
+    std::vector<DeviceEntry> ports;
+    for (const std::string& name : names) {
+        if (IsRealPort(fs::path(m_ttyRoot) / name))
+            ports.push_back({"/dev/" + name, name});
+    }
+    return ports;
+}
+
+std::vector<std::string> DeviceTable::PortsWhere(bool (*test)(const std::string& device)) const
+{
+    std::vector<std::string> ports;
+    for (const DeviceEntry& entry : Entries()) {
+        if (test(entry.device))
+            ports.push_back(entry.port);
+    }
+    return ports;
+}

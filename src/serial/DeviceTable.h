@@ -1,0 +1,38 @@
+#pragma once
+
+#include "serial/DeviceMap.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The table of serial devices that port discovery reads afresh on every call: the real
+// serial ports of a sysfs tty directory (default /sys/class/tty), in name order, followed by
+// the entries of the device-map file. A real port has device name /dev/NAME and port name
+// NAME. Ports of the com0com null-modem kind are those whose device name contains "com0com";
+// the number after the first "0com" tells the GPS side of a pair from the PAIR side.
+class DeviceTable {
+public:
+    // Entries after the first 256 are not examined.
+    static constexpr std::size_t kMaxEntries = 256;
+    static std::string DefaultTtyRoot();
+
+    // The system's table: DefaultTtyRoot() and DeviceMap::DefaultPath().
+    DeviceTable();
+    DeviceTable(std::string ttyRoot, std::string mapPath);
+
+    std::vector<DeviceEntry> Entries() const;
+    // Ports whose device name does not contain "com0com".
+    std::vector<std::string> ComPorts() const;
+    // com0com ports with a device number below 10 or from 20 upwards.
+    std::vector<std::string> VirtualGpsPorts() const;
+    // com0com ports with a device number below 20 or from 30 upwards.
+    std::vector<std::string> VirtualPairPorts() const;
+
+private:
+    std::vector<DeviceEntry> RealPorts() const;
+    std::vector<std::string> PortsWhere(bool (*test)(const std::string& device)) const;
+
+    std::string m_ttyRoot;
+    std::string m_mapPath;
+};
