@@ -112,6 +112,7 @@ void CVantrelDlg::OnDestroy()
     m_running = 0;
     CloseLog();
     m_moduleUp = false;
+    ClosePorts();
     KillTimer(kTtffTimer);
     StopRunner();
     SaveSettings();

@@ -9,6 +9,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
+#include "serial/CMySerial.h"
 #include "settings/CINI.h"
 
 #include <array>
@@ -64,6 +65,9 @@ public:
     std::atomic<bool> m_chipFix{false};
     std::atomic<float> m_chipTtff{0.0f};
     std::atomic<bool> m_fixed{false};
+    // [0] GPS port, [1] Main port, [2] PAIR port.
+    std::array<CMySerial, 3> m_ports;
+    std::array<std::string, 3> m_portNames;
     int m_testStartType = 0;
     std::string m_startTypeName;
     CINI m_ini;
@@ -92,6 +96,7 @@ protected:
 
 private:
     void CloseLog();
+    void ClosePorts();
 
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,7 +203,8 @@ TEST_F(PrivateProfileTest, WriteRefusesWhatOneLineCannotHold)
 // the file holds, a write must read back and may change only one line.
 TEST_F(PrivateProfileTest, WriteIntoGarbageReadsBackAndKeepsOtherLines)
 {
-    const std::string alphabet = std::string("[]=;#\"' \t\r\n\r\nabAB\xff", 20) + std::string(1, '\0');
+    const char characters[] = "[]=;#\"' \t\r\n\r\nabAB\xff\0";
+    const std::string alphabet(characters, sizeof characters - 1);
     const std::vector<std::string> names = {"a", "B", "ab", "A B"};
     std::mt19937 random(20240611);
     for (int round = 0; round < 400; ++round) {
@@ -278,6 +280,28 @@ TEST_F(PrivateProfileTest, WriteToWhatIsNotAFileFails)
         EXPECT_EQ(PrivateProfile(c.file).GetString("A", "x", "dflt", kAll), "dflt");
     }
     EXPECT_EQ(m_dir.Listing(), "dir.ini ");
+}
+
+// The worker thread writes the runner's file while the window's thread may
+// read: a reader must see the old or the new file, never a torn one.
+TEST_F(PrivateProfileTest, ReadersNeverSeeAHalfWrittenFile)
+{
+    const std::size_t length = 200000;
+    const std::string xs(length, 'x');
+    const std::string ys(length, 'y');
+    ASSERT_TRUE(Profile().WriteString("A", "k", xs));
+    std::thread writer([&] {
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_TRUE(Profile().WriteString("A", "k", i % 2 == 0 ? ys : xs));
+        }
+    });
+    std::size_t torn = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string value = Profile().GetString("A", "k", "dflt", kAll);
+        torn += value == xs || value == ys ? 0 : 1;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0u);
 }
 
 // Root ignores file permissions, so the write runs in a child process that

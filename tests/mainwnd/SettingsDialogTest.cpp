@@ -1,0 +1,151 @@
+#include "res/resource.h"
+#include "tests/mainwnd/MainWindowFixture.h"
+
+namespace {
+
+class SettingsDialog : public MainWindowFixture {
+protected:
+    void StartWithPorts()
+    {
+        Start();
+        dlg->Settings()->SetPortSources({
+            [] { return std::vector<std::string>{"COM2", "COM10", "COM1"}; },
+            [] { return std::vector<std::string>{"COM6", "COM31"}; },
+            [] { return std::vector<std::string>{"COM5", "COM31"}; },
+        });
+    }
+    // Opens the dialog through Setup and lets `operate` act in it.
+    int Setup(const std::function<int(CDialog&)>& operate)
+    {
+        host.ScriptModal(IDD_SET, operate);
+        dlg->OnSetup();
+        return 0;
+    }
+};
+
+TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
+{
+    const std::vector<int> mainRow = {IDC_SET_MAINCOM, IDC_SET_MAINCOM_LABEL, IDC_SET_MAINBAUD_LABEL,
+                                      IDC_SET_MAINBAUD};
+    const std::vector<int> pairAndRf = {IDC_SET_PAIRCOM, IDC_SET_PAIRCOM_LABEL, IDC_SET_RFTYPE_LABEL,
+                                        IDC_SET_RFTYPE};
+    struct Case {
+        const char* name;
+        int model;
+        bool mainShown;
+        bool pairShown;
+        std::vector<std::string> gps, main, pair;
+    } cases[] = {
+        {"RX10", 0, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX20", 1, false, false, {"COM1", "COM10", "COM2"}, {}, {}},
+        {"RX20MCU", 2, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX30", 3, true, true, {"COM31", "COM6"}, {"COM1", "COM10", "COM2"}, {"COM31", "COM5"}},
+        {"Other", 4, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+    };
+    StartWithPorts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setup([&](CDialog& d) {
+            d.UserSelected(IDC_SET_MODEL, c.model);
+            for (int id : mainRow)
+                EXPECT_EQ(d.IsItemVisible(id), c.mainShown) << id;
+            for (int id : pairAndRf)
+                EXPECT_EQ(d.IsItemVisible(id), c.pairShown) << id;
+            for (int id : {IDC_SET_GPSCOM, IDC_SET_GPSCOM_LABEL, IDC_SET_GPSBAUD, IDC_SET_GPSBAUD_LABEL, IDOK})
+                EXPECT_TRUE(d.IsItemVisible(id)) << id;
+            auto items = [&d](int id) {
+                std::vector<std::string> names;
+                for (int i = 0; i < d.GetCount(id); ++i)
+                    names.push_back(d.GetLBText(id, i));
+                return names;
+            };
+            EXPECT_EQ(items(IDC_SET_GPSCOM), c.gps);
+            EXPECT_EQ(items(IDC_SET_MAINCOM), c.main);
+            EXPECT_EQ(items(IDC_SET_PAIRCOM), c.pair);
+            return IDCANCEL;
+        });
+    }
+}
+
+TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
+{
+    StartWithPorts();
+    Setup([](CDialog& d) {
+        d.UserSelected(IDC_SET_GPSCOM, 2);  // COM2
+        d.UserSelected(IDC_SET_MAINCOM, 1); // COM10
+        d.UserSelected(IDC_SET_GPSBAUD, 1); // 9600
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    const SET& set = *dlg->Settings();
+    EXPECT_TRUE(dlg->m_settingsDone);
+    EXPECT_EQ(set.m_strGpsCom, "COM2");
+    EXPECT_EQ(set.m_strMainCom, "COM10");
+    EXPECT_EQ(set.m_nGpsBaud, 9600);
+    const std::string config = ReadFileBytes("Config.ini");
+    EXPECT_NE(config.find("DCOM1=2\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("DCOM2=1\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("BRLindex=1\r\nBRRindex=0\r\nLBaudrate=9600\r\nRBaudrate=4800\r\n"), std::string::npos)
+        << config;
+}
+
+TEST_F(SettingsDialog, OpeningTakesTheShownBaudRatesEvenOnCancel)
+{
+    StartWithPorts();
+    Setup([](CDialog&) { return IDCANCEL; });
+    // Nothing stored: both lists open on their first entry, 4800.
+    EXPECT_EQ(dlg->Settings()->m_nGpsBaud, 4800);
+    EXPECT_EQ(dlg->Settings()->m_nMainBaud, 4800);
+    EXPECT_EQ(dlg->Settings()->m_strGpsCom, "COM1");
+    EXPECT_FALSE(dlg->m_settingsDone);
+}
+
+TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
+{
+    StartWithPorts();
+    Setup([](CDialog& d) {
+        d.UserEdited(IDC_SET_GPSCOM, "/dev/ttyUSB3");
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    EXPECT_EQ(dlg->Settings()->m_strGpsCom, "/dev/ttyUSB3");
+    EXPECT_NE(ReadFileBytes("Config.ini").find("DCOM1=-1\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsDialog, ModelChangesAddAndRemoveHotAndCancelKeepsTheRecordUntilTheNextLoad)
+{
+    StartWithPorts();
+    Setup([](CDialog& d) {
+        d.UserSelected(IDC_SET_MODEL, 3);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg->Settings()->m_nModel, 3);
+    EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 3);
+    EXPECT_EQ(dlg->GetLBText(IDC_STARTTYPE, 2), "HOT");
+
+    Setup([&](CDialog& d) {
+        EXPECT_EQ(d.GetCurSel(IDC_SET_MODEL), 0) << "Setup reloads the stored model";
+        d.UserSelected(IDC_SET_MODEL, 3);
+        d.UserSelected(IDC_SET_MODEL, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
+}
+
+TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRun)
+{
+    StartWithPorts();
+    for (int id : {IDC_SET_GPSCOM, IDC_SET_MAINCOM, IDC_SET_GPSBAUD, IDC_SET_MAINBAUD, IDC_SET_MODEL}) {
+        SCOPED_TRACE(id);
+        dlg->m_running = 1;
+        dlg->m_moduleUp = true;
+        Setup([id](CDialog& d) {
+            d.UserSelected(id, 1);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dlg->m_running, 0);
+        EXPECT_FALSE(dlg->m_moduleUp);
+    }
+}
+
+} // namespace
