@@ -28,7 +28,10 @@ const MessageEntry<CVantrelDlg> kMessageMap[] = {
 
 } // namespace
 
-CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate()) {}
+CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate())
+{
+    m_skyView.SetChannelSource([this] { return SatelliteTable(); });
+}
 
 CVantrelDlg::~CVantrelDlg() = default;
 
@@ -41,6 +44,7 @@ void CVantrelDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SENDINFO, m_sendInfo);
+    DDX_Control(pDX, IDC_SKYVIEW, m_skyView);
     DDX_Text(pDX, IDC_TESTTIMES, m_testTimes);
     DDX_Text(pDX, IDC_TIMELIMIT, m_timeLimit);
     DDX_Check(pDX, IDC_SAVELOG, m_saveLog);

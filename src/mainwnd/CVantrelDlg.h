@@ -7,6 +7,7 @@
 // worker of a run changes controls through the dialog's locked state. Flags
 // shared between the two are atomics; the satellite table has its own lock.
 #include "controls/CColorStatic.h"
+#include "controls/CMapStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
 #include "mainwnd/NmeaField.h"
@@ -145,6 +146,7 @@ private:
     std::mutex m_iniMutex;
 
     CColorStatic m_sendInfo;
+    CMapStatic m_skyView;
     CColorStatic m_fixState;
     std::array<CColorStatic, 12> m_cnoText;
     std::array<CColorStatic, 12> m_channelLabel;

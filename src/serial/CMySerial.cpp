@@ -2,6 +2,7 @@
 
 #include "serial/DeviceTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cerrno>
@@ -255,8 +256,11 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
     OpenResult result = OpenConfigured(DevicePath(m_portName), baud, dataBits, stopBits);
     if (result.fd >= 0) {
         const int error = m_handle.Adopt(result.fd);
-        if (error != 0)
+        if (error != 0) {
+            ::ioctl(result.fd, TIOCNXCL);
+            ::close(result.fd);
             result = Failure(error);
+        }
     }
     m_lastOpenErrno = result.error;
     m_lastOpenError = result.text;

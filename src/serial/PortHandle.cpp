@@ -15,11 +15,8 @@ PortHandle::~PortHandle()
 int PortHandle::Adopt(int portFd)
 {
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
-        const int error = errno;
-        ::close(portFd);
-        return error;
-    }
+    if (wakeFd < 0)
+        return errno;
     std::lock_guard lock(m_mutex);
     m_portFd = portFd;
     m_wakeFd = wakeFd;

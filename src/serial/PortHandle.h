@@ -17,7 +17,7 @@ public:
     PortHandle& operator=(const PortHandle&) = delete;
 
     // Takes ownership of an open port descriptor. Returns 0, or the errno of a failure to
-    // create the wake-up descriptor (the port descriptor is then closed).
+    // create the wake-up descriptor; the port descriptor then stays the caller's.
     int Adopt(int portFd);
     bool IsOpen() const;
     // Wakes every thread inside the port, waits until all have left, releases both descriptors.

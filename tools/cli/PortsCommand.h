@@ -9,6 +9,9 @@ class PortsCommand {
 public:
     // Adds the subcommand to the application; the object must outlive the parse.
     explicit PortsCommand(CLI::App& app);
+    // The subcommand's callback refers to this object.
+    PortsCommand(const PortsCommand&) = delete;
+    PortsCommand& operator=(const PortsCommand&) = delete;
 
     // {"com": [...], "virtual_gps": [...], "virtual_pair": [...]}
     static nlohmann::json ListsAsJson();
