@@ -10,6 +10,8 @@
 #include "controls/CMapStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
+#include "mainwnd/NmeaField.h"
+#include "mainwnd/NmeaFramer.h"
 #include "serial/CMySerial.h"
 #include "settings/CINI.h"
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class SET;
 
@@ -44,6 +47,19 @@ public:
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
+
+    // NMEA intake, on the worker thread of a run: one read of the GPS port.
+    void ReadNmea();
+    // Logs, shows and handles the text of one read; throws LogWriteError when
+    // log.txt refuses it. Tests and replays feed it without a port.
+    void TakeNmeaRead(const std::string& strRead);
+    // Forgets the text an earlier run left after its last CR; the reading
+    // loop calls it before its first read.
+    void StartNmeaIntake();
+    void ResetSatelliteDisplay();
+    static NmeaFields SplitNmeaFields(std::string_view sentence);
+    // The sentence framed for sending: text, "*", two hex digits, CR LF.
+    static std::string AddNmeaChecksum(const std::string& text);
 
     // Handlers routed by the message map.
     void OnStart();
@@ -85,6 +101,10 @@ public:
     int m_fixCount = 0;
     int m_testCount = 0;
     int m_saveLog = 0;
+    // Written by the GGA handler: the last GGA had no time and no position;
+    // its quality field.
+    std::atomic<bool> m_noPosition{true};
+    std::atomic<int> m_fixQuality{0};
 
 protected:
     bool OnInitDialog() override;
@@ -99,11 +119,29 @@ private:
     void CloseLog();
     void ClosePorts();
 
+    // Sentence handlers, run for every piece in the order of one table.
+    void DispatchNmeaPiece(const std::string& piece);
+    void OnPglorFix(const std::string& piece);
+    void ClearChipFix();
+    void OnGga(const std::string& piece);
+    void OnRmc(const std::string& piece);
+    void OnGsa(const std::string& piece);
+    void OnGsv(const std::string& piece);
+    void ResetUnlessPositioned();
+    void UpdatePowerVerdict();
+    // "1" when the last GSA listed the satellite, else empty.
+    std::string UsedMark(const std::string& prn) const;
+
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;
     std::FILE* m_logFile = nullptr;
     std::atomic<bool> m_logOpen{false};
     std::function<std::tm()> m_dateSource;
+    // Worker thread only: the text after the last CR of the last read, the
+    // GSV messages stored in this cycle, the satellite ids of the last GSA.
+    NmeaFramer m_nmeaFramer;
+    std::array<bool, 3> m_gsvSeen{};
+    std::array<int, 12> m_gsaIds{};
     // The settings file accessor is re-pointed before each use; one user at a time.
     std::mutex m_iniMutex;
 

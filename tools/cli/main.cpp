@@ -1,6 +1,7 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
 #include "PortsCommand.h"
+#include "ReplayCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
 
     // One line per subcommand; each object registers itself and must live until the parse ends.
     PortsCommand ports(app);
+    ReplayCommand replay(app);
 
     CLI11_PARSE(app, argc, argv);
     return 0;

@@ -1,0 +1,78 @@
+#include "mainwnd/NmeaField.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include <locale.h>
+
+namespace {
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The "C" locale for the calling thread while the object lives: a window
+// toolkit may set the process locale from the environment, and a German one
+// would read "54.1" as 54 and write "0,0000Km".
+class CNumericLocale {
+public:
+    CNumericLocale() : m_previous(uselocale(CLocale())) {}
+    ~CNumericLocale() { uselocale(m_previous); }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    static locale_t CLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t m_previous;
+};
+
+} // namespace
+
+int NmeaInt(std::string_view field)
+{
+    std::size_t i = 0;
+    while (i < field.size() && IsCSpace(field[i]))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    long long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        value = value * 10 + (field[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        return static_cast<int>(-value);
+    return static_cast<int>(value > INT_MAX ? INT_MAX : value);
+}
+
+double NmeaDouble(std::string_view field)
+{
+    // strtod stops at the first NUL, as atof does on the sentence text.
+    const std::string text(field);
+    const CNumericLocale c;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::string FormatNumber(const char* format, double value)
+{
+    const CNumericLocale c;
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    if (length < 0)
+        return {};
+    if (static_cast<std::size_t>(length) < sizeof buffer)
+        return std::string(buffer, static_cast<std::size_t>(length));
+    // Numbers near the limits of a double print to more than 300 digits.
+    std::string wide(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(wide.data(), wide.size(), format, value);
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}

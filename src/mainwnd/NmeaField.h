@@ -1,0 +1,25 @@
+#pragma once
+// Reading the fields of a received NMEA sentence, and writing numbers into
+// the texts the window shows. Numbers are read the way the C library's atoi
+// and atof read them (leading white space, a sign, the leading digits; 0 when
+// there are none), but always with '.' as the decimal point whatever locale
+// the process runs in, and without undefined results on overlong numbers.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The fields of one sentence: slot 0 holds "$" and the sentence name, slot n
+// the n-th comma-separated field; slots the sentence does not reach are empty.
+constexpr std::size_t kNmeaSlots = 22;
+using NmeaFields = std::array<std::string, kNmeaSlots>;
+
+// atoi of a field, held to the range of int where atoi would overflow.
+int NmeaInt(std::string_view field);
+
+// atof of a field (decimal, "inf" and "nan" as strtod reads them).
+double NmeaDouble(std::string_view field);
+
+// snprintf of one number with a printf format such as "%.4fKm", with '.' as
+// the decimal point.
+std::string FormatNumber(const char* format, double value);

@@ -1,0 +1,336 @@
+// The receiver view against real receivers: each capture of the test data is
+// replayed through vantrel-cli, one line per read, and wherever gpsd's .chk
+// file has a report right after a GP sentence, what the window shows then is
+// compared with gpsd's decoding: UTC time, latitude and longitude (the shown
+// degrees and minutes turned into degrees), altitude, the fix, and for the GP
+// satellites their numbers, elevation, azimuth, C/N0 and used mark.
+//
+// Where this view differs from gpsd by design, the difference is named in
+// kDeviations and allowed only where its condition holds; every capture lists
+// the deviations it must show, so a named difference that disappears fails
+// too.
+#include "tests/mainwnd/ReplayRun.h"
+#include "tests/support/ScopedWorkDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+enum class Deviation {
+    FixFromGgaAlone,
+    TimeFromEveryGga,
+    ShortGsvLeavesEmptyChannels,
+    SignalIdAsSatellite,
+    GnGsaNotRead,
+};
+
+const std::map<Deviation, const char*> kDeviations = {
+    {Deviation::FixFromGgaAlone, "the fix follows GGA alone; gpsd also drops it on an RMC with status V"},
+    {Deviation::TimeFromEveryGga,
+     "the time follows every GGA; gpsd holds its last time while a restarted receiver has no valid date"},
+    {Deviation::ShortGsvLeavesEmptyChannels,
+     "a GSV message with fewer than four satellites leaves the rest of its channels empty; gpsd lists "
+     "satellites without gaps"},
+    {Deviation::SignalIdAsSatellite,
+     "the signal id that ends an NMEA 4.10 GSV message fills a channel as a satellite number"},
+    {Deviation::GnGsaNotRead, "GP talkers only: satellites that a GNGSA lists are not marked used"},
+};
+
+struct Capture {
+    const char* file;
+    std::set<Deviation> deviations;
+};
+
+const Capture kCaptures[] = {
+    {"bn-9015.log", {}},
+    {"rgm3800.log", {}},
+    {"bu353-glonass.log", {Deviation::GnGsaNotRead}},
+    {"gp-320fw-2019-04-07-coldboot.log", {Deviation::FixFromGgaAlone, Deviation::TimeFromEveryGga}},
+    {"quectelLC79D.log", {Deviation::ShortGsvLeavesEmptyChannels, Deviation::SignalIdAsSatellite}},
+};
+
+std::vector<std::string> Fields(std::string sentence)
+{
+    sentence = sentence.substr(0, sentence.find('*'));
+    std::vector<std::string> fields;
+    std::istringstream in(sentence);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    if (!sentence.empty() && sentence.back() == ',')
+        fields.emplace_back();
+    return fields;
+}
+
+// The number a shown text starts with; NaN, which equals nothing, when it
+// starts with none.
+double Parse(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? std::nan("") : value;
+}
+
+std::optional<double> Number(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    return Parse(text);
+}
+
+// "N  5200.8519" (hemisphere, two spaces, degrees and minutes) in degrees.
+std::optional<double> Degrees(const std::string& shown)
+{
+    if (shown.size() < 4 || shown.compare(1, 2, "  ") != 0)
+        return std::nullopt;
+    const double value = Parse(shown.substr(3));
+    const double degrees = std::floor(value / 100);
+    const double result = degrees + (value - 100 * degrees) / 60;
+    return shown[0] == 'S' || shown[0] == 'W' ? -result : result;
+}
+
+std::string Hms(const std::string& ggaTime)
+{
+    return ggaTime.substr(0, 2) + ":" + ggaTime.substr(2, 2) + ":" + ggaTime.substr(4, 2);
+}
+
+struct Satellite {
+    std::optional<double> prn, elevation, azimuth, snr;
+    bool used = false;
+    bool operator==(const Satellite&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const std::optional<double>& v)
+{
+    return v ? out << *v : out << "-";
+}
+
+std::string Describe(const std::vector<Satellite>& satellites)
+{
+    std::ostringstream out;
+    for (const Satellite& s : satellites)
+        out << "[" << s.prn << " " << s.elevation << " " << s.azimuth << " " << s.snr << (s.used ? " used" : "")
+            << "] ";
+    return out.str();
+}
+
+// Walks one capture's replay beside its .chk file.
+class Comparison {
+public:
+    Comparison(const Capture& capture, std::vector<json> states) : m_capture(capture), m_states(std::move(states)) {}
+
+    void Run()
+    {
+        std::istringstream chk(ReadFileBytes(TestCapture(std::string(m_capture.file) + ".chk")));
+        for (std::string line; std::getline(chk, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
+            if (line.front() != '{') {
+                FindRead(line);
+                continue;
+            }
+            if (m_echo.rfind("$GP", 0) != 0)
+                continue;
+            const json report = json::parse(line);
+            if (report["class"] == "TPV")
+                CompareTpv(report);
+            else if (report["class"] == "SKY" && report.contains("satellites"))
+                CompareSky(report);
+        }
+    }
+
+    int Compared() const { return m_compared; }
+    const std::set<Deviation>& Seen() const { return m_seen; }
+
+private:
+    // gpsd echoes the sentences it accepted; each lies in one line of the
+    // capture, which is one read of the replay.
+    void FindRead(const std::string& echo)
+    {
+        while (m_read < m_states.size() && Text(m_read).find(echo) == std::string::npos)
+            ++m_read;
+        ASSERT_LT(m_read, m_states.size()) << "echo not found: " << echo;
+        m_echo = echo;
+    }
+
+    std::string Text(std::size_t read) const { return m_states[read]["text"].get<std::string>(); }
+    std::string Shown(int id) const { return m_states[m_read]["controls"][std::to_string(id)]["text"]; }
+
+    // The last read up to now that starts with `prefix`.
+    std::optional<std::string> LastReadStartingWith(const std::string& prefix) const
+    {
+        for (std::size_t read = m_read + 1; read-- > 0;) {
+            if (Text(read).rfind(prefix, 0) == 0)
+                return Text(read);
+        }
+        return std::nullopt;
+    }
+
+    void Differs(const std::string& what, const std::string& gpsd, const std::string& ours,
+                 std::optional<Deviation> allowed)
+    {
+        if (allowed) {
+            m_seen.insert(*allowed);
+            return;
+        }
+        ADD_FAILURE() << m_capture.file << " read " << m_read + 1 << " after " << m_echo << "\n  " << what
+                      << ": gpsd " << gpsd << "\n  ours " << ours;
+    }
+
+    void CompareTpv(const json& report)
+    {
+        ++m_compared;
+        if (report.contains("time")) {
+            const std::string gpsd = report["time"].get<std::string>().substr(11, 8);
+            const std::string ours = Shown(1036);
+            const auto gga = LastReadStartingWith("$GPGGA,");
+            const bool gpsdHeld = gpsd == m_lastGpsdTime;
+            const bool oursFromGga = gga && ours == Hms(Fields(*gga).at(1));
+            if (ours != gpsd)
+                Differs("time", gpsd, ours,
+                        gpsdHeld && oursFromGga ? std::optional(Deviation::TimeFromEveryGga) : std::nullopt);
+            m_lastGpsdTime = gpsd;
+        }
+        for (const auto& [key, id] : {std::pair{"lat", 1040}, std::pair{"lon", 1041}}) {
+            if (!report.contains(key))
+                continue;
+            const auto ours = Degrees(Shown(id));
+            if (!ours || std::fabs(*ours - report[key].get<double>()) > 1e-6)
+                Differs(key, report[key].dump(), Shown(id), std::nullopt);
+        }
+        if (report.contains("altMSL")) {
+            const std::string shown = Shown(1038);
+            const auto ours = Number(shown.substr(0, shown.find_first_not_of("-.0123456789")));
+            if (!ours || std::fabs(*ours - report["altMSL"].get<double>()) > 1e-4)
+                Differs("altitude", report["altMSL"].dump(), shown, std::nullopt);
+        }
+        const bool gpsdFix = report["mode"].get<int>() >= 2;
+        const bool oursFix = Shown(1035) == "FIXED";
+        if (gpsdFix != oursFix) {
+            const bool voidRmc = m_echo.rfind("$GPRMC,", 0) == 0 && Fields(m_echo).at(2) == "V";
+            Differs("fix", report["mode"].dump(), Shown(1035),
+                    !gpsdFix && voidRmc ? std::optional(Deviation::FixFromGgaAlone) : std::nullopt);
+        }
+    }
+
+    void CompareSky(const json& report)
+    {
+        ++m_compared;
+        std::vector<Satellite> gpsd;
+        for (const json& s : report["satellites"]) {
+            if (s["gnssid"] != 0)
+                continue;
+            auto field = [&](const char* key) {
+                return s.contains(key) ? std::optional(s[key].get<double>()) : std::nullopt;
+            };
+            gpsd.push_back({s["PRN"].get<double>(), field("el"), field("az"), field("ss"), s["used"].get<bool>()});
+        }
+
+        const json& channels = m_states[m_read]["satellites"];
+        std::vector<Satellite> ours;
+        for (const json& c : channels) {
+            auto text = [&](const char* key) { return Number(c[key].get<std::string>()); };
+            ours.push_back({text("prn"), text("elevation"), text("azimuth"), text("snr"), c["used"] == "1"});
+        }
+        DropSignalId(ours);
+        DropGaps(ours);
+
+        const bool lastGsaIsGn = LastGsaTalker() == "$GNGSA";
+        for (std::size_t i = 0; i < std::max(gpsd.size(), ours.size()); ++i) {
+            if (i < gpsd.size() && i < ours.size() && gpsd[i] == ours[i])
+                continue;
+            const bool onlyUsedDiffers = i < gpsd.size() && i < ours.size() && gpsd[i].used && !ours[i].used && [&] {
+                Satellite unmarked = gpsd[i];
+                unmarked.used = false;
+                return unmarked == ours[i];
+            }();
+            if (onlyUsedDiffers && lastGsaIsGn) {
+                m_seen.insert(Deviation::GnGsaNotRead);
+                continue;
+            }
+            Differs("satellites", Describe(gpsd), Describe(ours), std::nullopt);
+            return;
+        }
+    }
+
+    std::string LastGsaTalker() const
+    {
+        for (std::size_t read = m_read + 1; read-- > 0;) {
+            const std::string text = Text(read);
+            if (text.size() > 6 && text[0] == '$' && text.compare(3, 3, "GSA") == 0)
+                return text.substr(0, 6);
+        }
+        return {};
+    }
+
+    // A GSV message of NMEA 4.10 ends with a signal id after its satellites:
+    // the channel after them shows that id as a satellite number.
+    void DropSignalId(std::vector<Satellite>& ours)
+    {
+        if (m_echo.rfind("$GPGSV,", 0) != 0)
+            return;
+        const std::vector<std::string> fields = Fields(m_echo);
+        const std::size_t afterCount = fields.size() - 4;
+        const int number = std::stoi(fields.at(2));
+        if (afterCount % 4 != 1 || number < 1 || number > 3)
+            return;
+        const std::size_t channel = 4 * static_cast<std::size_t>(number - 1) + afterCount / 4;
+        const Satellite signalId{Number(fields.back()), std::nullopt, std::nullopt, std::nullopt, false};
+        if (channel < ours.size() && ours[channel] == signalId) {
+            ours.erase(ours.begin() + static_cast<std::ptrdiff_t>(channel));
+            m_seen.insert(Deviation::SignalIdAsSatellite);
+        }
+    }
+
+    // Empty channels before the last shown satellite are gaps; empty channels
+    // after it are the end of the list.
+    void DropGaps(std::vector<Satellite>& ours)
+    {
+        const Satellite empty{};
+        while (!ours.empty() && ours.back() == empty)
+            ours.pop_back();
+        const auto gaps = std::erase(ours, empty);
+        if (gaps > 0)
+            m_seen.insert(Deviation::ShortGsvLeavesEmptyChannels);
+    }
+
+    const Capture& m_capture;
+    std::vector<json> m_states;
+    std::size_t m_read = 0;
+    std::string m_echo;
+    std::string m_lastGpsdTime;
+    int m_compared = 0;
+    std::set<Deviation> m_seen;
+};
+
+TEST(NmeaConformance, EveryCaptureShowsWhatGpsdDecodedSaveTheNamedDeviations)
+{
+    ScopedWorkDir here;
+    for (const Capture& capture : kCaptures) {
+        SCOPED_TRACE(capture.file);
+        const ReplayRun run = RunReplay("--every read '" + TestCapture(capture.file) + "'", here.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        Comparison comparison(capture, JsonLines(run.output));
+        comparison.Run();
+        EXPECT_GT(comparison.Compared(), 0);
+        std::ostringstream seen;
+        for (const Deviation d : comparison.Seen())
+            seen << "\n  " << kDeviations.at(d);
+        std::ostringstream expected;
+        for (const Deviation d : capture.deviations)
+            expected << "\n  " << kDeviations.at(d);
+        EXPECT_EQ(comparison.Seen(), capture.deviations) << "seen:" << seen.str() << "\nexpected:" << expected.str();
+    }
+}
+
+} // namespace

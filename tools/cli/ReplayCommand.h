@@ -1,0 +1,47 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CVantrelDlg;
+
+// "replay [--every read|end] [--chunk lines|bytes:N] [--workdir DIR] FILE...": feeds
+// receiver captures through the window's NMEA intake, as the reading loop would hand it
+// what the GPS port delivered, and prints the receiver view as JSON.
+//
+// A capture is text with one sentence a line; lines that start with '#' are comments.
+// Every other line reaches the intake with CR LF at its end, as a receiver sends it,
+// whether the file kept the CR or not. The reads are one line each (lines) or N bytes
+// each (bytes:N) of that stream; files follow one another in one stream of reads.
+//
+// The window keeps log.txt and Config.ini in its working directory: a fresh temporary
+// directory, removed afterwards, unless --workdir names one (its Config.ini, if any,
+// gives the module model).
+class ReplayCommand {
+public:
+    // Adds the subcommand to the application; the object must outlive the parse.
+    explicit ReplayCommand(CLI::App& app);
+
+    // The reads that a capture makes; bytes == 0 cuts one read per line.
+    static std::vector<std::string> CaptureReads(const std::string& capture, std::size_t bytes);
+
+    // {"read", "text", "controls": {"<id>": {...}}, "satellites": [12 x {...}], "fixed",
+    // "chip_fix", "chip_ttff", "no_position"}; each control carries "visible" and
+    // "enabled" and, by its kind, "text", "text_color", "back_color", "bar_color" and
+    // "pos", colours as "#rrggbb" (bar_color null until one is set).
+    static nlohmann::json StateAsJson(const CVantrelDlg& dlg, std::size_t read, const std::string& text);
+
+private:
+    void Run() const;
+    // Feeds the reads to a window working in the current directory and prints.
+    void Replay(const std::vector<std::string>& reads) const;
+
+    std::string m_every = "end";
+    std::string m_chunk = "lines";
+    std::string m_workdir;
+    std::vector<std::string> m_files;
+};
