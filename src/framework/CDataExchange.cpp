@@ -5,9 +5,12 @@
 #include <cctype>
 #include <charconv>
 
-void CDataExchange::Fail(int id)
+void CDataExchange::Fail(int id, const char* message)
 {
-    m_pDlgWnd->SetFocusItem(id);
+    if (!m_quiet) {
+        m_pDlgWnd->MessageBox(message, m_pDlgWnd->Template().caption, MB_OK | MB_ICONEXCLAMATION);
+        m_pDlgWnd->SetFocusItem(id);
+    }
     throw DataExchangeFailure();
 }
 
@@ -39,10 +42,8 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
         return;
     }
     int parsed = 0;
-    if (!ParseExchangeInt(dlg->GetDlgItemText(id), parsed)) {
-        dlg->MessageBox(kParseIntMessage, dlg->Template().caption, MB_OK | MB_ICONEXCLAMATION);
-        pDX->Fail(id);
-    }
+    if (!ParseExchangeInt(dlg->GetDlgItemText(id), parsed))
+        pDX->Fail(id, kParseIntMessage);
     value = parsed;
 }
 

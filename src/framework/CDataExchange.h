@@ -15,12 +15,18 @@ public:
 
 class CDataExchange {
 public:
-    CDataExchange(CDialog* dlg, bool saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlg) {}
+    CDataExchange(CDialog* dlg, bool saveAndValidate, bool quiet = false)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlg), m_quiet(quiet)
+    {
+    }
 
-    [[noreturn]] void Fail(int id);
+    // Shows the refusal (unless the exchange is quiet) and stops the exchange.
+    [[noreturn]] void Fail(int id, const char* message);
 
     const bool m_bSaveAndValidate;
     CDialog* const m_pDlgWnd;
+    // A quiet exchange refuses without a message box and leaves the focus.
+    const bool m_quiet;
 };
 
 // The standard refusal of a text that is not a whole number.

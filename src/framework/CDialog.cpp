@@ -577,6 +577,17 @@ std::vector<std::pair<unsigned, std::string>> CDialog::SystemMenuItems() const
 bool CDialog::UpdateData(bool saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
+    return Exchange(dx);
+}
+
+bool CDialog::UpdateDataQuietly()
+{
+    CDataExchange dx(this, true, true);
+    return Exchange(dx);
+}
+
+bool CDialog::Exchange(CDataExchange& dx)
+{
     try {
         DoDataExchange(&dx);
     } catch (const DataExchangeFailure&) {

@@ -111,6 +111,9 @@ public:
     std::vector<std::pair<unsigned, std::string>> SystemMenuItems() const;
 
     bool UpdateData(bool saveAndValidate = true);
+    // Takes the controls into the members without showing a refusal; for
+    // exchanges that repeat on their own, such as a timer's.
+    bool UpdateDataQuietly();
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
     int MessageBox(const std::string& text, const std::string& caption, unsigned type = MB_OK);
@@ -129,6 +132,7 @@ protected:
     virtual bool OnCmdMsg(Notify code, int id);
 
 private:
+    bool Exchange(CDataExchange& dx);
     ControlState* Find(int id);
     const ControlState* Find(int id) const;
     // Runs `change` on the control under the lock and, if the control

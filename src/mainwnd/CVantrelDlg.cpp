@@ -33,7 +33,20 @@ CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate())
     m_skyView.SetChannelSource([this] { return SatelliteTable(); });
 }
 
-CVantrelDlg::~CVantrelDlg() = default;
+CVantrelDlg::~CVantrelDlg()
+{
+    // Normally ended by OnDestroy; a window that was never shown or closed
+    // still must not leave its worker running.
+    if (m_worker.joinable()) {
+        m_closing = true;
+        m_running = 0;
+        for (auto& port : m_ports) {
+            port.CancelExchanges();
+            port.Close();
+        }
+        m_worker.join();
+    }
+}
 
 bool CVantrelDlg::OnCmdMsg(Notify code, int id)
 {
@@ -114,6 +127,7 @@ void CVantrelDlg::OnDestroy()
 {
     UpdateData(true);
     m_running = 0;
+    EndWorker();
     CloseLog();
     m_moduleUp = false;
     ClosePorts();

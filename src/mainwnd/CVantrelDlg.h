@@ -10,6 +10,8 @@
 #include "controls/CMapStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
+#include "mainwnd/BringUpStep.h"
+#include "mainwnd/CRunnerProcess.h"
 #include "mainwnd/NmeaField.h"
 #include "mainwnd/NmeaFramer.h"
 #include "serial/CMySerial.h"
@@ -17,12 +19,16 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <string_view>
 
 class SET;
@@ -43,7 +49,20 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+
+    // The external runner of the RX30.
+    void WriteRunnerConfig();
+    bool StartRunner(const std::string& mode);
     void StopRunner();
+
+    // The worker of a run: 1 when the reading loop ended because the run
+    // was stopped, 0 after a failure.
+    int RunThread();
+    // True once the worker of the last run has ended (or none was started).
+    bool WorkerEnded() const { return m_workerEnded; }
+
+    // Restarts the module for the next TTFF trial.
+    bool SendRestart(int model);
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
@@ -118,6 +137,37 @@ protected:
 private:
     void CloseLog();
     void ClosePorts();
+
+    // Run
+    void PausePumping(std::chrono::milliseconds duration);
+    void WorkerPause(std::chrono::milliseconds duration);
+    void EndWorker();
+    int FailRun();
+    void CopyPortNames();
+    bool OpenPort(int index, int baud);
+    void ReportOpenFailure(const CMySerial& port, const std::string& name);
+    void OpenModelPorts();
+    void RunSteps(std::span<const BringUpStep> steps);
+    void BringUp();
+    void BringUpThroughRunner();
+    void ReadingLoop();
+
+    // TTFF cycle
+    void TrialTimedOut();
+    void TrialPassed();
+    void EndOfTest();
+
+    // Console
+    void ShowOutcome(const std::string& text, COLORREF colour);
+    bool OpenConsolePorts();
+
+    std::thread m_worker;
+    std::atomic<bool> m_workerEnded{true};
+    // Set when the window closes: pauses and exchanges of the worker end at once.
+    std::atomic<bool> m_closing{false};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseWake;
+    CRunnerProcess m_runner;
 
     // Sentence handlers, run for every piece in the order of one table.
     void DispatchNmeaPiece(const std::string& piece);

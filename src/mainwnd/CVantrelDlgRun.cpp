@@ -1,9 +1,53 @@
-// Setup, Run and the tool-bar Stop; the external runner.
+// Setup, Run and the tool-bar Stop: the worker that opens the model's ports,
+// brings the module up and runs the reading loop; the external runner.
 #include "mainwnd/CVantrelDlg.h"
 
+#include "mainwnd/BringUpStep.h"
+#include "res/resource.h"
 #include "settings/SET.h"
 
+#include <cerrno>
 #include <chrono>
+#include <exception>
+
+namespace {
+
+constexpr int kGps = 0;
+constexpr int kMain = 1;
+constexpr int kPair = 2;
+constexpr int kNone = -1;
+// Stands for the TTFF time limit in a step's limit column.
+constexpr int kTimeLimit = -1;
+constexpr int kRawPaneMaxLines = 2000;
+
+const char* const kNoNmea = "[FAIL:] No GPS NMEA output!please check.";
+
+const BringUpStep kRx10[] = {
+    {"[INFO:] Please Open module power,connecting...", kNone, "", "", 0, ""},
+    {"[INFO:] 'AT' command Test com port!", kMain, "AT", "OK", 5, "[FAIL:] Connect Module fail!please retry."},
+    {"[INFO:] AT+CGPSPWR=1 Power on!", kMain, "AT+CGPSPWR=1", "OK", 5, "[FAIL:] Module power on fail!please check."},
+    {"[INFO:] AT+CGPSRST=0 Module reset!", kMain, "AT+CGPSRST=0", "OK", 5, "[FAIL:] Module reset fail!please check."},
+    {"[INFO:] Waitting for GPS NMEA output...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
+    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
+};
+
+const BringUpStep kRx20[] = {
+    {"[INFO:] Please Open module power,connecting...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
+    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
+};
+
+const BringUpStep kRx20Mcu[] = {
+    {"[INFO:] Please Open module power,connecting...", kNone, "", "", 0, ""},
+    {"[INFO:] 'AT' command Test com port!", kNone, "", "", 0, ""},
+    {"[INFO:] AT+MPOWER=5,1 Power on!", kMain, "AT+MPOWER=5,1", "OK", 5, "[FAIL:] Module power on fail!please check."},
+    {"[INFO:] Waitting for GPS NMEA output...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
+    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
+};
+
+// Ends a run's failure path.
+struct RunFailed {};
+
+} // namespace
 
 void CVantrelDlg::OnSetup()
 {
@@ -12,18 +56,63 @@ void CVantrelDlg::OnSetup()
     m_set->DoModal();
 }
 
-void CVantrelDlg::OnRun() {}
+void CVantrelDlg::OnRun()
+{
+    if (!m_settingsDone)
+        OnSetup();
+    if (m_running)
+        return;
+    UpdateData(true);
+    if (m_worker.joinable()) {
+        // A worker of an earlier run may still be ending; it never waits for
+        // this thread except for a message box, which the pump serves.
+        m_running = 0;
+        Host().WaitPumping([this] { return m_workerEnded.load(); });
+        m_worker.join();
+    }
+    m_running = 1;
+    m_workerEnded = false;
+    m_worker = std::thread([this] {
+        RunThread();
+        m_workerEnded = true;
+    });
+}
 
 void CVantrelDlg::OnToolbarStop()
 {
     m_running = 0;
     // The reading loop sees the cleared flag within this pause; the UI
     // stays served meanwhile.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    Host().WaitPumping([until] { return std::chrono::steady_clock::now() >= until; });
+    PausePumping(std::chrono::milliseconds(500));
     m_moduleUp = false;
     ClosePorts();
     StopRunner();
+}
+
+void CVantrelDlg::PausePumping(std::chrono::milliseconds duration)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    Host().WaitPumping([until] { return std::chrono::steady_clock::now() >= until; });
+}
+
+void CVantrelDlg::EndWorker()
+{
+    if (!m_worker.joinable())
+        return;
+    // Closing does not wait for an exchange in progress: it is cancelled,
+    // and the worker leaves before the log and the ports are closed.
+    m_closing = true;
+    m_running = 0;
+    {
+        std::lock_guard lock(m_pauseMutex);
+        m_pauseWake.notify_all();
+    }
+    for (auto& port : m_ports) {
+        port.CancelExchanges();
+        port.Close();
+    }
+    Host().WaitPumping([this] { return m_workerEnded.load(); });
+    m_worker.join();
 }
 
 void CVantrelDlg::ClosePorts()
@@ -32,4 +121,238 @@ void CVantrelDlg::ClosePorts()
         port.Close();
 }
 
-void CVantrelDlg::StopRunner() {}
+int CVantrelDlg::RunThread()
+{
+    try {
+        CopyPortNames();
+        OpenModelPorts();
+        m_moduleUp = true;
+        WorkerPause(std::chrono::milliseconds(1000));
+        BringUp();
+    } catch (const RunFailed&) {
+        return FailRun();
+    } catch (const std::exception&) {
+        return FailRun();
+    }
+    try {
+        ReadingLoop();
+    } catch (const std::exception&) {
+        // A failed write to the log ends the run without a status line.
+        return FailRun();
+    }
+    return 1;
+}
+
+int CVantrelDlg::FailRun()
+{
+    ClosePorts();
+    m_running = 0;
+    return 0;
+}
+
+void CVantrelDlg::CopyPortNames()
+{
+    const SET& set = *m_set;
+    m_portNames[kGps] = set.m_strGpsCom;
+    bool missing = m_portNames[kGps].empty();
+    switch (set.m_nModel) {
+    case 0:
+    case 2:
+    case 4:
+        m_portNames[kMain] = set.m_strMainCom;
+        missing = missing || m_portNames[kMain].empty();
+        break;
+    case 3:
+        m_portNames[kMain] = set.m_strMainCom;
+        m_portNames[kPair] = set.m_strPairCom;
+        missing = missing || m_portNames[kMain].empty() || m_portNames[kPair].empty();
+        break;
+    default:
+        break;
+    }
+    if (missing) {
+        MessageBox("[INFO] Please select a COM port!", Template().caption);
+        throw RunFailed();
+    }
+}
+
+bool CVantrelDlg::OpenPort(int index, int baud)
+{
+    if (m_ports[index].Open(m_portNames[index], static_cast<std::uint32_t>(baud), 8, 0))
+        return true;
+    ReportOpenFailure(m_ports[index], m_portNames[index]);
+    return false;
+}
+
+void CVantrelDlg::ReportOpenFailure(const CMySerial& port, const std::string& name)
+{
+    AppendStatus("[FAIL] Open COM port fail!");
+    SetDlgItemText(IDC_INFO, "[INFO] Please check COM port!");
+    std::string detail = "[INFO] " + name + ": " + port.LastOpenError();
+    if (port.LastOpenErrno() == EACCES || port.LastOpenErrno() == EPERM)
+        detail += " (join the group that owns the device, dialout on Debian: sudo usermod -aG dialout $USER, then log in again)";
+    AppendStatus(detail);
+}
+
+void CVantrelDlg::OpenModelPorts()
+{
+    const SET& set = *m_set;
+    bool opened = false;
+    switch (set.m_nModel) {
+    case 0:
+    case 2:
+    case 4:
+        opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nMainBaud);
+        break;
+    case 3:
+        opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nGpsBaud) &&
+                 OpenPort(kPair, set.m_nGpsBaud);
+        if (opened) {
+            // Only the GPS port stays open: the other two go to the runner.
+            m_ports[kMain].Close();
+            m_ports[kPair].Close();
+        }
+        break;
+    default:
+        opened = OpenPort(kGps, set.m_nGpsBaud);
+        break;
+    }
+    if (!opened)
+        throw RunFailed();
+}
+
+void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
+{
+    for (const auto& step : steps) {
+        AppendStatus(step.status);
+        if (step.port == kNone)
+            continue;
+        const int limit = step.limit == kTimeLimit ? m_timeLimit : step.limit;
+        if (m_closing || !m_ports[step.port].SendAndExpect(step.command, step.expected, limit)) {
+            AppendStatus(step.failure);
+            throw RunFailed();
+        }
+    }
+}
+
+void CVantrelDlg::BringUp()
+{
+    switch (m_set->m_nModel) {
+    case 0:
+        RunSteps(kRx10);
+        break;
+    case 1:
+        RunSteps(kRx20);
+        break;
+    case 2:
+        RunSteps(kRx20Mcu);
+        break;
+    case 3:
+        BringUpThroughRunner();
+        break;
+    case 4:
+        break;
+    default:
+        MessageBox("[FAIL:] Log path set error!", Template().caption);
+        break;
+    }
+}
+
+void CVantrelDlg::BringUpThroughRunner()
+{
+    AppendStatus("[INFO:] Please Open module power,connecting...");
+    WriteRunnerConfig();
+    AppendStatus("[INFO:] Run GPS NMEA output...");
+    if (!StartRunner(m_jobId)) {
+        AppendStatus("[FAIL:] Run GPS NMEA output fail!please check.");
+        throw RunFailed();
+    }
+    WorkerPause(std::chrono::milliseconds(2000));
+    static const BringUpStep kWait[] = {
+        {"[INFO:] Waitting for GPS NMEA output...", kGps, "", "$GP", 5, kNoNmea},
+        {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
+    };
+    RunSteps(kWait);
+}
+
+void CVantrelDlg::ReadingLoop()
+{
+    ShowItem(IDC_PAUSE, true);
+    m_chipFix = false;
+    StartNmeaIntake();
+    while (m_running) {
+        ReadNmea();
+        if (GetLineCount(IDC_RAW) > kRawPaneMaxLines)
+            SetDlgItemText(IDC_RAW, "");
+        if (!m_moduleUp)
+            ResetSatelliteDisplay();
+        // The port lock is not fair: give a waiting exchange of the UI
+        // thread (a restart, the console) its turn between two reads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CVantrelDlg::WorkerPause(std::chrono::milliseconds duration)
+{
+    std::unique_lock lock(m_pauseMutex);
+    m_pauseWake.wait_for(lock, duration, [this] { return m_closing.load(); });
+}
+
+// ---- the external runner -------------------------------------------------------
+
+namespace {
+
+struct RunnerKind {
+    const char* program;
+    const char* config;
+    const char* frqPlan;
+    const char* rfType;
+};
+
+const RunnerKind kRunnerKinds[] = {
+    {"Bat/gps50", "Bat/gpsconfig50.xml", "FRQ_PLAN_16_8MHZ_2PPM", "GL_RF_BARRACUDA_EXT_LNA"},
+    {"Bat/gps50", "Bat/gpsconfig50.xml", "FRQ_PLAN_26MHZ_2PPM", "GL_RF_BARRACUDA_EXT_LNA"},
+    {"Bat/gps50", "Bat/gpsconfig50.xml", "FRQ_PLAN_16_8MHZ_2PPM_10MHZ_100PPB", "GL_RF_BARRACUDA_EXT_LNA"},
+    {"Bat/gps50", "Bat/gpsconfig50.xml", "FRQ_PLAN_16_8MHZ_2PPM_10MHZ_300PPB", "GL_RF_BARRACUDA_EXT_LNA"},
+    {"Bat/gps51", "Bat/gpsconfig51.xml", "FRQ_PLAN_26MHZ_2PPM", "GL_RF_4751_DANUBE_EXT_LNA"},
+    {"Bat/gps51", "Bat/gpsconfig51.xml", "FRQ_PLAN_26MHZ_2PPM", "GL_RF_4751_DANUBE"},
+};
+
+const RunnerKind* KindOf(int rfType)
+{
+    return rfType >= 0 && rfType < static_cast<int>(std::size(kRunnerKinds)) ? &kRunnerKinds[rfType] : nullptr;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+void CVantrelDlg::WriteRunnerConfig()
+{
+    const RunnerKind* kind = KindOf(m_set->m_nRfType);
+    // The accessor is shared with the settings load and save: one user at a time.
+    std::lock_guard lock(m_iniMutex);
+    m_ini.SetFile(kind ? kind->config : "");
+    m_ini.WriteString("CONFIG", "acPortName", Quoted(m_portNames[kMain]));
+    m_ini.WriteString("CONFIG", "acNmeaPort", Quoted(m_portNames[kPair] + ":115200"));
+    if (kind) {
+        m_ini.WriteString("CONFIG", "FrqPlan", Quoted(kind->frqPlan));
+        m_ini.WriteString("CONFIG", "RfType", Quoted(kind->rfType));
+    }
+}
+
+bool CVantrelDlg::StartRunner(const std::string& mode)
+{
+    const RunnerKind* kind = KindOf(m_set->m_nRfType);
+    if (!kind)
+        return false;
+    return m_runner.Start(kind->program, {kind->config, mode});
+}
+
+void CVantrelDlg::StopRunner()
+{
+    m_runner.Stop();
+}

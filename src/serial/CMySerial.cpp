@@ -255,6 +255,7 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
         m_portName = portName;
     OpenResult result = OpenConfigured(DevicePath(m_portName), baud, dataBits, stopBits);
     if (result.fd >= 0) {
+        m_exchangesCancelled = false;
         const int error = m_handle.Adopt(result.fd);
         if (error != 0) {
             ::ioctl(result.fd, TIOCNXCL);
@@ -390,9 +391,14 @@ bool CMySerial::SendAndExpect(const std::string& command, const std::string& exp
         }
         if (reply.find(expected) != std::string::npos)
             return true;
-        if (WholeSeconds() - start > limitSeconds)
+        if (WholeSeconds() - start > limitSeconds || m_exchangesCancelled)
             return false;
     }
+}
+
+void CMySerial::CancelExchanges()
+{
+    m_exchangesCancelled = true;
 }
 
 std::string CMySerial::PortName() const

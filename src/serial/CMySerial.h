@@ -55,6 +55,10 @@ public:
     // Repeats Query of the command until one reply contains the expected text (true) or more
     // whole seconds than the limit have passed (false); a negative limit makes one pass.
     bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
+    // Makes an exchange in progress, and every later one, give up after its
+    // current pass, until the next successful Open. Used when the window
+    // closes: nobody waits for a reply any longer.
+    void CancelExchanges();
 
     std::string PortName() const;
     // The reason the last failed Open gave (errno and its text); 0 and empty after a
@@ -74,5 +78,6 @@ private:
     int m_lastOpenErrno = 0;
     std::string m_lastOpenError;
     std::atomic<int> m_readTotalConstantMs{0};
+    std::atomic<bool> m_exchangesCancelled{false};
     std::recursive_mutex m_portLock;
 };
