@@ -172,7 +172,10 @@ void CVantrelDlg::OnGga(const std::string& piece)
 
     const std::string& time = fields[1];
     const std::string hour = Part(time, 0, 2);
-    const std::string minuteSecond = ":" + Part(time, 2, 2) + ":" + Part(time, 4, 2);
+    std::string minuteSecond = ":";
+    minuteSecond += Part(time, 2, 2);
+    minuteSecond += ':';
+    minuteSecond += Part(time, 4, 2);
     SetDlgItemText(IDC_UTCTIME, hour + minuteSecond);
     SetDlgItemText(IDC_BJTIME, std::to_string(NmeaInt(hour) + 8) + minuteSecond);
 
@@ -282,13 +285,13 @@ void CVantrelDlg::OnGsv(const std::string& piece)
     // on the message that completes it.
     auto& seen = m_gsvSeen;
     if (total == 3 && seen[0] && seen[1] && seen[2]) {
-        RedrawItem(IDC_SKYVIEW);
+        m_skyView.OnRefresh();
         seen = {};
     } else if (total == 2 && seen[0] && seen[1]) {
-        RedrawItem(IDC_SKYVIEW);
+        m_skyView.OnRefresh();
         seen[0] = seen[1] = false;
     } else if (total == 1 && seen[0]) {
-        RedrawItem(IDC_SKYVIEW);
+        m_skyView.OnRefresh();
         seen[0] = false;
     }
 
@@ -318,7 +321,7 @@ void CVantrelDlg::ResetSatelliteDisplay()
                 std::lock_guard lock(m_satMutex);
                 (m_satChannels[i].*text).clear();
             }
-            RedrawItem(IDC_SKYVIEW);
+            m_skyView.OnRefresh();
         }
     }
     SetPos(IDC_AVGPOWER_BAR, 0);

@@ -22,12 +22,10 @@ NmeaFields Slots(std::initializer_list<std::pair<std::size_t, const char*>> fill
 
 TEST(SplitNmeaFields, CutsAtCommasAndStarsAndNeverStoresTheLastPiece)
 {
-    const std::string manyFields = "$GPXXX" + [] {
-        std::string fields;
-        for (int i = 1; i <= 30; ++i)
-            fields += "," + std::to_string(i);
-        return fields;
-    }() + "*00";
+    std::string manyFields = "$GPXXX";
+    for (int i = 1; i <= 30; ++i)
+        manyFields.append(",").append(std::to_string(i));
+    manyFields += "*00";
     NmeaFields firstTwentyTwo;
     firstTwentyTwo[0] = "$GPXXX";
     for (std::size_t i = 1; i < kNmeaSlots; ++i)

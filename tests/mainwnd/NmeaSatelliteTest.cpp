@@ -14,19 +14,20 @@ std::string GsvCycle(const std::vector<std::string>& snrs)
     const std::size_t total = count == 0 ? 1 : (count + 3) / 4;
     std::string cycle;
     for (std::size_t message = 1; message <= total; ++message) {
-        std::string sentence = "$GPGSV," + std::to_string(total) + "," + std::to_string(message) + "," +
-                               std::to_string(count);
+        cycle.append("$GPGSV,").append(std::to_string(total)).append(",").append(std::to_string(message));
+        cycle.append(",").append(std::to_string(count));
         for (std::size_t s = 4 * (message - 1); s < std::min(count, 4 * message); ++s)
-            sentence += "," + std::to_string(s + 1) + ",45,180," + snrs[s];
-        cycle += sentence + "*00\r\n";
+            cycle.append(",").append(std::to_string(s + 1)).append(",45,180,").append(snrs[s]);
+        cycle.append("*00\r\n");
     }
     return cycle;
 }
 
 std::string Gsv(int total, int number)
 {
-    return "$GPGSV," + std::to_string(total) + "," + std::to_string(number) + ",12," + std::to_string(number) +
-           ",10,100,30*00\r\n";
+    std::string sentence = "$GPGSV,";
+    sentence.append(std::to_string(total)).append(",").append(std::to_string(number)).append(",12,");
+    return sentence.append(std::to_string(number)).append(",10,100,30*00\r\n");
 }
 
 class NmeaSatellites : public NmeaViewFixture {
