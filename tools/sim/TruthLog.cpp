@@ -31,8 +31,8 @@ void TruthLog::Write(Clock::time_point when, const std::string& event, nlohmann:
     nlohmann::ordered_json line;
     line["t"] = Seconds(when);
     line["event"] = event;
-    for (auto& [key, value] : fields.items())
-        line[key] = value;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key()] = it.value();
     const std::string text = line.dump() + "\n";
     std::size_t done = 0;
     while (done < text.size()) {
