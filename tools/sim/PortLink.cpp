@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 namespace vantrel::sim {
 
 PortLink::PortLink(const fs::path& dir, const std::string& name, const std::string& target)
-    : m_path(dir / name), m_target(target)
+    : m_path(fs::absolute(dir) / name), m_target(target)
 {
     fs::create_directories(dir);
     std::error_code ec;

@@ -8,6 +8,7 @@ namespace vantrel::sim {
 // A symbolic link with a stable, telling name (for example DIR/rx10-gps) to a
 // pseudo-terminal whose number changes from run to run. The link is removed
 // again when this object goes, if it still points where it was made to point.
+// Its path is absolute, so that the station can open it from any folder.
 class PortLink {
 public:
     // Throws std::runtime_error when the name is taken by a live port or by

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +74,20 @@ void PtyPort::ReadAvailable(std::string& out, std::size_t limit)
         if (n < 0 && errno == EINTR)
             continue;
         return;
+    }
+}
+
+void PtyPort::Drain(int timeoutMs)
+{
+    // Bytes written to the master reach the slave's queue a moment later, so
+    // an empty queue counts only after a short settling time.
+    constexpr int kSettleMs = 20;
+    for (int waited = 0; m_slave >= 0 && waited < timeoutMs; ++waited) {
+        Flush();
+        int unread = 0;
+        if (waited >= kSettleMs && !WantsWrite() && (::ioctl(m_slave, TIOCINQ, &unread) != 0 || unread == 0))
+            return;
+        ::usleep(1000);
     }
 }
 

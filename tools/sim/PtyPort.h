@@ -43,6 +43,10 @@ public:
     std::size_t Queued() const { return m_out.Size(); }
     void Flush() { m_out.Flush(m_master); }
 
+    // Waits until the station has read everything sent, at most `timeoutMs`.
+    // Closing a terminal throws away what its reader has not taken yet.
+    void Drain(int timeoutMs);
+
     // Closes both sides: the station sees a hang-up, as when a cable is pulled.
     void Close();
 

@@ -156,16 +156,20 @@ void SimModule::HandleAt(const std::string& line, Clock::time_point now)
 
 void SimModule::Drop()
 {
+    // The device leaves the device table first, as an unplugged one does.
+    m_registration.reset();
+    m_links.clear();
     // Cut in the middle of an epoch, as a pulled cable would.
     if (Producing()) {
         const std::string epoch = m_replayer ? m_replayer->TakeEpoch() : m_engine.TakeEpoch(Clock::now());
-        m_gps->Send(std::string_view(epoch).substr(0, epoch.size() / 2));
+        const std::size_t sentence = epoch.find('$', epoch.size() / 2);
+        const std::size_t cut = sentence == std::string::npos ? epoch.size() / 2 : sentence + 10;
+        m_gps->Send(std::string_view(epoch).substr(0, cut));
+        m_gps->Drain(500);
     }
     m_gps->Close();
     if (m_main)
         m_main->Close();
-    m_registration.reset();
-    m_links.clear();
 }
 
 int SimModule::Run(const StopSignal& stop)
