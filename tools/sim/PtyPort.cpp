@@ -44,6 +44,9 @@ PtyPort::PtyPort()
         if (::ptsname_r(m_master, name, sizeof name) != 0)
             ThrowErrno("ptsname_r");
         m_slavePath = name;
+        int packetMode = 1;
+        if (::ioctl(m_master, TIOCPKT, &packetMode) != 0)
+            ThrowErrno("TIOCPKT");
         m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (m_slave < 0)
             ThrowErrno("open pty slave");
@@ -65,10 +68,17 @@ void PtyPort::ReadAvailable(std::string& out, std::size_t limit)
         return;
     char buf[4096];
     while (limit > 0) {
-        const ssize_t n = ::read(m_master, buf, std::min(sizeof buf, limit));
+        // In packet mode every read begins with a status byte: 0 for data,
+        // else the flags of what the slave side did.
+        const ssize_t n = ::read(m_master, buf, std::min(sizeof buf, limit + 1));
         if (n > 0) {
-            out.append(buf, static_cast<std::size_t>(n));
-            limit -= static_cast<std::size_t>(n);
+            if (buf[0] != TIOCPKT_DATA) {
+                if (buf[0] & TIOCPKT_FLUSHREAD)
+                    m_readerArrived = true;
+                continue;
+            }
+            out.append(buf + 1, static_cast<std::size_t>(n - 1));
+            limit -= static_cast<std::size_t>(n - 1);
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -18,6 +18,11 @@ namespace vantrel::sim {
 // the terminal's queue (the station flushes its input when it opens a port).
 // The slave is put in raw mode at once, so nothing the simulator sends is
 // echoed back to it before the station has configured the line.
+//
+// The master runs in packet mode, which tells it when the slave's input is
+// flushed. Programs flush a serial port's input when they open it (the
+// station's Open, gpsd), so that is how the simulator learns that a reader
+// has arrived.
 class PtyPort {
 public:
     PtyPort();
@@ -32,6 +37,10 @@ public:
     // Appends to `out` what the station has written, at most `limit` bytes;
     // never blocks.
     void ReadAvailable(std::string& out, std::size_t limit = OutputQueue::kMaxQueued);
+
+    // True once the station has flushed its input since the port was made
+    // (seen by ReadAvailable).
+    bool ReaderArrived() const { return m_readerArrived; }
 
     // Queues bytes for the station and writes as much as the terminal takes.
     void Send(std::string_view bytes)
@@ -55,6 +64,7 @@ private:
     int m_slave = -1;
     std::string m_slavePath;
     OutputQueue m_out;
+    bool m_readerArrived = false;
 };
 
 } // namespace vantrel::sim

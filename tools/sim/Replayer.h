@@ -11,7 +11,8 @@ namespace vantrel::sim {
 // where a GGA, RMC, GLL, ZDA or GNS sentence carries a time other than that of
 // the epoch before, and the epochs go out one second apart divided by the
 // speed. Lines are sent as they are in the file (NUL bytes, bad checksums and
-// all), each ended with CR LF. The capture plays once.
+// all), each ended with CR LF. The capture plays once, from when the reader
+// of the GPS port opens it (or powers the module on).
 class Replayer {
 public:
     using Clock = std::chrono::steady_clock;

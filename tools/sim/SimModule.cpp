@@ -71,7 +71,7 @@ bool SimModule::Producing() const
 {
     if (!m_powered || m_options.silent || m_options.noNmea || !m_gps->IsOpen())
         return false;
-    return m_replayer ? !m_replayer->Finished() : m_engine.Running();
+    return m_replayer ? m_replayStarted && !m_replayer->Finished() : m_engine.Running();
 }
 
 SimModule::Clock::time_point SimModule::NextEpoch() const
@@ -92,10 +92,19 @@ void SimModule::SendEpoch(Clock::time_point now)
 void SimModule::PowerOn(Clock::time_point now)
 {
     m_powered = true;
-    if (m_replayer)
-        m_replayer->Start(now);
-    else
+    // A module powered by the station's command has its reader already; one
+    // powered from the start replays from when the station opens its port,
+    // as gpsfake waits for its client.
+    if (!m_replayer)
         m_engine.Start(StartKind::Hot, "power-on", now);
+    else if (m_gps->ReaderArrived() || m_options.model == Model::RX10 || m_options.model == Model::RX20MCU)
+        StartReplay(now);
+}
+
+void SimModule::StartReplay(Clock::time_point now)
+{
+    m_replayer->Start(now);
+    m_replayStarted = true;
 }
 
 void SimModule::ReadGps(Clock::time_point now)
@@ -104,6 +113,8 @@ void SimModule::ReadGps(Clock::time_point now)
     m_gps->ReadAvailable(bytes);
     if (m_options.silent || !m_powered)
         return; // a module that is off or dead hears nothing
+    if (m_replayer && !m_replayStarted && m_gps->ReaderArrived())
+        StartReplay(now);
     m_gpsLines.Append(bytes);
     while (auto line = m_gpsLines.NextLine()) {
         // Besides the restart sentence the GPS port hears the station's "AT"

@@ -46,6 +46,7 @@ private:
     void ReadMain(Clock::time_point now);
     void HandleAt(const std::string& line, Clock::time_point now);
     void PowerOn(Clock::time_point now);
+    void StartReplay(Clock::time_point now);
     void Drop();
 
     ModuleOptions m_options;
@@ -61,6 +62,7 @@ private:
     LineBuffer m_gpsLines;
     LineBuffer m_mainLines;
     bool m_powered = false;
+    bool m_replayStarted = false;
 };
 
 } // namespace vantrel::sim
