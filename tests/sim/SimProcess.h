@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vantrel::simtest {
+
+// A temporary folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs vantrel-sim (or a link to it) as a child process with the device map
+// in a test folder, and reads the ports it announces on its first output line
+// (the --json form). Ending the object ends the process with SIGTERM.
+class SimProcess {
+public:
+    // `program` is the path started (argv[0] is its file name); `deviceMap` is
+    // put in VANTREL_DEVICEMAP.
+    SimProcess(const std::string& program, const std::vector<std::string>& args, const std::string& deviceMap,
+               const std::string& workDir = "");
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // The role -> port map of the --json line; empty when none came in time.
+    std::map<std::string, std::string> ReadPorts(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Sends SIGTERM and waits; the exit status, or -1 when it had to be killed.
+    int Terminate(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for the process to end by itself; the exit status, or -1 on time-out.
+    int Wait(std::chrono::milliseconds timeout);
+    // Everything the process wrote on its standard error so far.
+    std::string Stderr();
+
+    static std::string Executable();
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::string m_errText;
+    int m_status = -1;
+};
+
+} // namespace vantrel::simtest

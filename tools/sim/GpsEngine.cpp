@@ -1,0 +1,120 @@
+#include "sim/GpsEngine.h"
+
+namespace vantrel::sim {
+
+GpsEngine::GpsEngine(const EngineConfig& config, TruthLog* truth)
+    : m_config(config),
+      m_truth(truth),
+      m_rng(config.seed != 0 ? config.seed : std::random_device{}()),
+      m_corrupter(config.garbage),
+      m_origin(Clock::now()),
+      m_utcOrigin(std::chrono::system_clock::now()),
+      m_interval(Real(1.0 / config.rateHz)),
+      m_next(m_origin)
+{
+}
+
+GpsEngine::Clock::duration GpsEngine::Real(double moduleSeconds) const
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(moduleSeconds / m_config.timeScale));
+}
+
+void GpsEngine::Start(StartKind kind, std::string_view source, Clock::time_point now)
+{
+    m_drawnTtff = m_config.ttff.Draw(kind, m_rng);
+    m_fixAt.reset();
+    if (!m_config.neverFix)
+        m_fixAt = now + Real(m_drawnTtff);
+    m_running = true;
+    m_next = now;
+    ++m_startId;
+    m_noFixLogged = m_fixLogged = m_chipFixSent = false;
+    if (m_truth)
+        m_truth->Write(now, "restart",
+                       {{"id", m_startId},
+                        {"kind", StartKindName(kind)},
+                        {"source", source},
+                        {"ttff", m_drawnTtff},
+                        {"ttff_real", m_drawnTtff / m_config.timeScale}});
+}
+
+void GpsEngine::Stop(Clock::time_point now)
+{
+    m_running = false;
+    m_fixAt.reset();
+    if (m_truth)
+        m_truth->Write(now, "power", {{"state", "off"}});
+}
+
+bool GpsEngine::Fixed(Clock::time_point when) const
+{
+    return m_running && m_fixAt && when >= *m_fixAt;
+}
+
+std::string_view GpsEngine::StatusText(Clock::time_point now) const
+{
+    if (!m_running)
+        return "Location Unknown";
+    return Fixed(now) ? "Location 3D Fix" : "Location Not Fix";
+}
+
+Epoch GpsEngine::MakeEpoch(Clock::time_point when, bool fixed)
+{
+    Epoch epoch;
+    const std::chrono::duration<double> sinceOrigin = when - m_origin;
+    epoch.utc = m_utcOrigin + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                  sinceOrigin * m_config.timeScale);
+    epoch.fixed = fixed;
+    const double utcSeconds = std::chrono::duration<double>(epoch.utc.time_since_epoch()).count();
+    epoch.sats = m_sky.At(utcSeconds, m_rng);
+    std::normal_distribution<double> jitter(0.0, 2e-5); // about two metres
+    epoch.latitude = m_config.latitude + jitter(m_rng);
+    epoch.longitude = m_config.longitude + jitter(m_rng);
+    epoch.altitude = m_config.altitude + 100000 * jitter(m_rng);
+    for (SatView& sat : epoch.sats) {
+        sat.used = fixed && sat.elevation >= 10;
+        if (!fixed)
+            sat.cn0.reset();
+    }
+    return epoch;
+}
+
+std::string GpsEngine::TakeEpoch(Clock::time_point now)
+{
+    const Clock::time_point due = m_next;
+    const bool fixed = Fixed(due);
+    std::string bytes;
+    for (std::string& sentence : m_writer.Write(MakeEpoch(due, fixed)))
+        bytes += m_corrupter.Apply(std::move(sentence), m_rng);
+    if (fixed && m_config.chipFixReport && !m_chipFixSent) {
+        bytes += m_corrupter.Apply(NmeaEpochWriter::ChipFix(m_drawnTtff), m_rng);
+        m_chipFixSent = true;
+    }
+    m_lastFixed = fixed;
+
+    m_next = due + m_interval;
+    if (m_fixAt && *m_fixAt > due && *m_fixAt < m_next)
+        m_next = *m_fixAt; // the first fixed epoch goes out when the fix comes
+    if (m_next < now - m_interval)
+        m_next = now; // after a stall, go on from now instead of sending a burst
+    return bytes;
+}
+
+void GpsEngine::EpochSent(Clock::time_point when)
+{
+    if (!m_truth || m_startId == 0)
+        return;
+    if (!m_lastFixed && !m_noFixLogged) {
+        m_noFixLogged = true;
+        m_noFixSentAt = when;
+        m_truth->Write(when, "nofix", {{"id", m_startId}});
+    } else if (m_lastFixed && !m_fixLogged) {
+        m_fixLogged = true;
+        // A TTFF of zero fixes in the very first epoch: no epoch went out without a fix.
+        const std::chrono::duration<double> interval = m_noFixLogged ? when - m_noFixSentAt : Clock::duration{};
+        m_truth->Write(when, "fix", {{"id", m_startId}, {"interval", interval.count()}});
+    }
+}
+
+} // namespace vantrel::sim

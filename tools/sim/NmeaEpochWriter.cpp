@@ -1,0 +1,167 @@
+#include "sim/NmeaEpochWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace vantrel::sim {
+
+namespace {
+
+struct UtcParts {
+    std::tm tm{};
+    int centis = 0;
+};
+
+UtcParts Split(std::chrono::system_clock::time_point utc)
+{
+    using namespace std::chrono;
+    const auto centis = duration_cast<milliseconds>(utc.time_since_epoch()).count() / 10;
+    const std::time_t seconds = static_cast<std::time_t>(centis / 100);
+    UtcParts parts;
+    ::gmtime_r(&seconds, &parts.tm);
+    parts.centis = static_cast<int>(centis % 100);
+    return parts;
+}
+
+std::string Time(const UtcParts& t)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d.%02d", t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec, t.centis);
+    return text;
+}
+
+// ddmm.mmmm,N or dddmm.mmmm,E
+std::string Angle(double degrees, int degreeDigits, char positive, char negative)
+{
+    const double magnitude = std::fabs(degrees);
+    int whole = static_cast<int>(magnitude);
+    double minutes = (magnitude - whole) * 60.0;
+    if (minutes >= 59.99995) { // would print as 60.0000
+        minutes = 0;
+        ++whole;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*d%07.4f,%c", degreeDigits, whole, minutes,
+                  degrees < 0 ? negative : positive);
+    return text;
+}
+
+int UsedCount(const Epoch& epoch)
+{
+    return static_cast<int>(std::count_if(epoch.sats.begin(), epoch.sats.end(),
+                                          [](const SatView& s) { return s.used; }));
+}
+
+double Hdop(const Epoch& epoch)
+{
+    const int used = UsedCount(epoch);
+    return used > 0 ? 0.6 + 4.0 / used : 99.99;
+}
+
+} // namespace
+
+std::string NmeaEpochWriter::Frame(std::string_view body)
+{
+    unsigned char sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + std::string(body) + tail;
+}
+
+std::string NmeaEpochWriter::ChipFix(double ttffSeconds)
+{
+    char body[48];
+    std::snprintf(body, sizeof body, "PGLOR,FIX,%.1f", ttffSeconds);
+    return Frame(body);
+}
+
+std::vector<std::string> NmeaEpochWriter::Write(const Epoch& epoch) const
+{
+    std::vector<std::string> out;
+    out.push_back(Gga(epoch));
+    out.push_back(Gsa(epoch));
+    for (auto& gsv : Gsv(epoch))
+        out.push_back(std::move(gsv));
+    out.push_back(Rmc(epoch));
+    return out;
+}
+
+// $GPGGA,hhmmss.ss,lat,N,lon,E,quality,satellites used,HDOP,altitude,M,geoid separation,M,,
+std::string NmeaEpochWriter::Gga(const Epoch& epoch)
+{
+    const std::string time = Time(Split(epoch.utc));
+    if (!epoch.fixed)
+        return Frame("GPGGA," + time + ",,,,,0,00,99.99,,M,,M,,");
+    char body[128];
+    std::snprintf(body, sizeof body, "GPGGA,%s,%s,%s,1,%02d,%.2f,%.1f,M,47.0,M,,", time.c_str(),
+                  Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
+                  UsedCount(epoch), Hdop(epoch), epoch.altitude);
+    return Frame(body);
+}
+
+// $GPGSA,A,mode (1 none, 3 3D),12 satellite ids used,PDOP,HDOP,VDOP
+std::string NmeaEpochWriter::Gsa(const Epoch& epoch)
+{
+    std::string body = epoch.fixed ? "GPGSA,A,3," : "GPGSA,A,1,";
+    int slots = 0;
+    for (const SatView& sat : epoch.sats) {
+        if (epoch.fixed && sat.used && slots < 12) {
+            char prn[8];
+            std::snprintf(prn, sizeof prn, "%02d,", sat.prn);
+            body += prn;
+            ++slots;
+        }
+    }
+    for (; slots < 12; ++slots)
+        body += ",";
+    if (!epoch.fixed)
+        return Frame(body + "99.99,99.99,99.99");
+    const double hdop = Hdop(epoch);
+    char dops[48];
+    std::snprintf(dops, sizeof dops, "%.2f,%.2f,%.2f", hdop * 1.6, hdop, hdop * 1.2);
+    return Frame(body + dops);
+}
+
+// $GPGSV,messages,message number,satellites in view,{prn,elevation,azimuth,C/N0} x 4
+std::vector<std::string> NmeaEpochWriter::Gsv(const Epoch& epoch)
+{
+    const int inView = static_cast<int>(std::min<std::size_t>(epoch.sats.size(), 12));
+    const int messages = std::max(1, (inView + 3) / 4);
+    std::vector<std::string> out;
+    for (int m = 0; m < messages; ++m) {
+        char head[32];
+        std::snprintf(head, sizeof head, "GPGSV,%d,%d,%02d", messages, m + 1, inView);
+        std::string body = head;
+        for (int k = m * 4; k < std::min(inView, m * 4 + 4); ++k) {
+            const SatView& sat = epoch.sats[static_cast<std::size_t>(k)];
+            char fields[40];
+            std::snprintf(fields, sizeof fields, ",%02d,%02d,%03d,", sat.prn, sat.elevation, sat.azimuth);
+            body += fields;
+            if (sat.cn0)
+                body += (*sat.cn0 < 10 ? "0" : "") + std::to_string(*sat.cn0);
+        }
+        out.push_back(Frame(body));
+    }
+    return out;
+}
+
+// $GPRMC,hhmmss.ss,status A/V,lat,N,lon,E,speed knots,course,ddmmyy,,,mode A/N
+std::string NmeaEpochWriter::Rmc(const Epoch& epoch)
+{
+    const UtcParts t = Split(epoch.utc);
+    char date[40];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", t.tm.tm_mday, t.tm.tm_mon + 1, t.tm.tm_year % 100);
+    if (!epoch.fixed)
+        return Frame("GPRMC," + Time(t) + ",V,,,,,,," + date + ",,,N");
+    char body[128];
+    std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,%s,%.3f,%.1f,%s,,,A", Time(t).c_str(),
+                  Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
+                  epoch.speedKnots, epoch.course, date);
+    return Frame(body);
+}
+
+} // namespace vantrel::sim

@@ -1,0 +1,236 @@
+#include "sim/SimModule.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "sim/RestartSentence.h"
+
+namespace vantrel::sim {
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+SimModule::Clock::duration Seconds(double s)
+{
+    return std::chrono::duration_cast<SimModule::Clock::duration>(std::chrono::duration<double>(s));
+}
+
+// Milliseconds until `when`, rounded up so that the loop wakes at or after it.
+int MillisUntil(SimModule::Clock::time_point when, SimModule::Clock::time_point now)
+{
+    if (when <= now)
+        return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    return static_cast<int>(std::min<long long>(ms, 60'000));
+}
+
+} // namespace
+
+SimModule::SimModule(const ModuleOptions& options)
+    : m_options(options),
+      m_dialogue(options.model),
+      m_truth(options.truthPath.empty() ? nullptr : std::make_unique<TruthLog>(options.truthPath, false)),
+      m_engine(options.engine, m_truth.get()),
+      m_replayer(options.replayPath.empty() ? nullptr
+                                            : std::make_unique<Replayer>(options.replayPath, options.speed)),
+      m_gps(std::make_unique<PtyPort>())
+{
+    if (options.model != Model::RX20)
+        m_main = std::make_unique<PtyPort>();
+    AddPort("gps", *m_gps);
+    if (m_main)
+        AddPort("main", *m_main);
+    std::vector<MapRegistration::Entry> entries;
+    for (const auto& [role, name] : m_listing.Ports())
+        entries.emplace_back("/sim/" + std::to_string(::getpid()) + "/" + role, name);
+    m_registration = std::make_unique<MapRegistration>(MapRegistration::DefaultPath(), entries);
+}
+
+void SimModule::AddPort(const std::string& role, const PtyPort& port)
+{
+    if (m_options.dir.empty()) {
+        m_listing.Add(role, port.SlavePath());
+        return;
+    }
+    m_links.push_back(std::make_unique<PortLink>(m_options.dir, Lower(ModelName(m_options.model)) + "-" + role,
+                                                 port.SlavePath()));
+    m_listing.Add(role, m_links.back()->Path().string());
+}
+
+bool SimModule::Producing() const
+{
+    if (!m_powered || m_options.silent || m_options.noNmea || !m_gps->IsOpen())
+        return false;
+    return m_replayer ? m_replayStarted && !m_replayer->Finished() : m_engine.Running();
+}
+
+SimModule::Clock::time_point SimModule::NextEpoch() const
+{
+    return m_replayer ? m_replayer->NextEpoch() : m_engine.NextEpoch();
+}
+
+void SimModule::SendEpoch(Clock::time_point now)
+{
+    if (m_replayer) {
+        m_gps->Send(m_replayer->TakeEpoch());
+        return;
+    }
+    m_gps->Send(m_engine.TakeEpoch(now));
+    m_engine.EpochSent(Clock::now());
+}
+
+void SimModule::PowerOn(Clock::time_point now)
+{
+    m_powered = true;
+    // A module powered by the station's command has its reader already; one
+    // powered from the start replays from when the station opens its port,
+    // as gpsfake waits for its client.
+    if (!m_replayer)
+        m_engine.Start(StartKind::Hot, "power-on", now);
+    else if (m_gps->ReaderArrived() || m_options.model == Model::RX10 || m_options.model == Model::RX20MCU)
+        StartReplay(now);
+}
+
+void SimModule::StartReplay(Clock::time_point now)
+{
+    m_replayer->Start(now);
+    m_replayStarted = true;
+}
+
+void SimModule::ReadGps(Clock::time_point now)
+{
+    std::string bytes;
+    m_gps->ReadAvailable(bytes);
+    if (m_options.silent || !m_powered)
+        return; // a module that is off or dead hears nothing
+    if (m_replayer && !m_replayStarted && m_gps->ReaderArrived())
+        StartReplay(now);
+    m_gpsLines.Append(bytes);
+    while (auto line = m_gpsLines.NextLine()) {
+        // Besides the restart sentence the GPS port hears the station's "AT"
+        // probes and bare line ends; a GPS receiver ignores them.
+        if (const auto kind = RestartSentence::Parse(*line))
+            m_engine.Start(*kind, "PSRF101", now);
+    }
+}
+
+void SimModule::ReadMain(Clock::time_point now)
+{
+    std::string bytes;
+    m_main->ReadAvailable(bytes);
+    if (m_options.silent)
+        return;
+    m_mainLines.Append(bytes);
+    while (auto line = m_mainLines.NextLine())
+        HandleAt(*line, now);
+}
+
+void SimModule::HandleAt(const std::string& line, Clock::time_point now)
+{
+    if (m_options.replyError) {
+        m_main->Send(AtDialogue::kError);
+        return;
+    }
+    const AtReply reply = m_dialogue.Handle(line, m_engine.StatusText(now));
+    m_main->Send(reply.text);
+    switch (reply.action) {
+    case AtAction::None:
+        break;
+    case AtAction::PowerOn:
+        if (!m_powered)
+            PowerOn(now);
+        break;
+    case AtAction::PowerOff:
+        if (m_powered) {
+            m_powered = false;
+            m_engine.Stop(now);
+        }
+        break;
+    case AtAction::ColdStart:
+    case AtAction::WarmStart:
+        if (m_powered)
+            m_engine.Start(reply.action == AtAction::ColdStart ? StartKind::Cold : StartKind::Warm,
+                           "AT+CGPSRST", now);
+        break;
+    }
+}
+
+void SimModule::Drop()
+{
+    // The device leaves the device table first, as an unplugged one does.
+    m_registration.reset();
+    m_links.clear();
+    // Cut in the middle of an epoch, as a pulled cable would.
+    if (Producing()) {
+        const std::string epoch = m_replayer ? m_replayer->TakeEpoch() : m_engine.TakeEpoch(Clock::now());
+        const std::size_t sentence = epoch.find('$', epoch.size() / 2);
+        const std::size_t cut = sentence == std::string::npos ? epoch.size() / 2 : sentence + 10;
+        m_gps->Send(std::string_view(epoch).substr(0, cut));
+        m_gps->Drain(500);
+    }
+    m_gps->Close();
+    if (m_main)
+        m_main->Close();
+}
+
+int SimModule::Run(const StopSignal& stop)
+{
+    const Clock::time_point start = Clock::now();
+    std::optional<Clock::time_point> end;
+    std::optional<Clock::time_point> drop;
+    if (m_options.duration >= 0)
+        end = start + Seconds(m_options.duration);
+    if (m_options.dropAfter >= 0)
+        drop = start + Seconds(m_options.dropAfter);
+    if (m_options.model == Model::RX20 || m_options.model == Model::Other)
+        PowerOn(start);
+
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        if (end && now >= *end)
+            return 0;
+        if (drop && now >= *drop) {
+            Drop();
+            drop.reset();
+        }
+        if (Producing() && now >= NextEpoch())
+            SendEpoch(now);
+
+        std::optional<Clock::time_point> wake = end;
+        for (const auto& t : {drop, Producing() ? std::optional(NextEpoch()) : std::nullopt})
+            if (t && (!wake || *t < *wake))
+                wake = t;
+
+        pollfd fds[3] = {{stop.Fd(), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+        if (m_gps->IsOpen())
+            fds[1] = {m_gps->MasterFd(), static_cast<short>(POLLIN | (m_gps->WantsWrite() ? POLLOUT : 0)), 0};
+        if (m_main && m_main->IsOpen())
+            fds[2] = {m_main->MasterFd(), static_cast<short>(POLLIN | (m_main->WantsWrite() ? POLLOUT : 0)), 0};
+        const int timeout = wake ? MillisUntil(*wake, Clock::now()) : -1;
+        if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
+            return 1;
+        if (fds[0].revents & POLLIN)
+            return 0;
+        now = Clock::now();
+        if (fds[1].revents & POLLOUT)
+            m_gps->Flush();
+        if (fds[1].revents & POLLIN)
+            ReadGps(now);
+        if (fds[2].revents & POLLOUT)
+            m_main->Flush();
+        if (fds[2].revents & POLLIN)
+            ReadMain(now);
+    }
+}
+
+} // namespace vantrel::sim

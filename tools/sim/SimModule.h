@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/AtDialogue.h"
+#include "sim/GpsEngine.h"
+#include "sim/LineBuffer.h"
+#include "sim/MapRegistration.h"
+#include "sim/PortLink.h"
+#include "sim/PortListing.h"
+#include "sim/PtyPort.h"
+#include "sim/Replayer.h"
+#include "sim/SimOptions.h"
+#include "sim/StopSignal.h"
+#include "sim/TruthLog.h"
+
+namespace vantrel::sim {
+
+// A simulated GPS module behind pseudo-terminals: the GPS port (NMEA out,
+// "$PSRF101" restarts and an ignored "AT" in) for every model, and the Main
+// port (AT commands) for RX10, RX20MCU and Other. The GPS part of RX10 and
+// RX20MCU is off until its power-on command; RX20 and Other start at once.
+//
+// Making the object creates the ports, their links and device-map entries;
+// Run() serves them on the calling thread until the stop signal, the duration
+// or (after --drop-after) for ever; the object's end removes it all again.
+class SimModule {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SimModule(const ModuleOptions& options);
+
+    const PortListing& Listing() const { return m_listing; }
+    int Run(const StopSignal& stop);
+
+private:
+    void AddPort(const std::string& role, const PtyPort& port);
+    bool Producing() const;
+    Clock::time_point NextEpoch() const;
+    void SendEpoch(Clock::time_point now);
+    void ReadGps(Clock::time_point now);
+    void ReadMain(Clock::time_point now);
+    void HandleAt(const std::string& line, Clock::time_point now);
+    void PowerOn(Clock::time_point now);
+    void StartReplay(Clock::time_point now);
+    void Drop();
+
+    ModuleOptions m_options;
+    AtDialogue m_dialogue;
+    std::unique_ptr<TruthLog> m_truth;
+    GpsEngine m_engine;
+    std::unique_ptr<Replayer> m_replayer;
+    std::unique_ptr<PtyPort> m_gps;
+    std::unique_ptr<PtyPort> m_main; // none for RX20
+    std::vector<std::unique_ptr<PortLink>> m_links;
+    std::unique_ptr<MapRegistration> m_registration;
+    PortListing m_listing;
+    LineBuffer m_gpsLines;
+    LineBuffer m_mainLines;
+    bool m_powered = false;
+    bool m_replayStarted = false;
+};
+
+} // namespace vantrel::sim

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/AtDialogue.h"
+#include "sim/GpsEngine.h"
+
+namespace vantrel::sim {
+
+struct ModuleOptions {
+    Model model = Model::RX10;
+    std::string dir;        // links to the ports are made here when set
+    EngineConfig engine;
+    std::string truthPath;
+    bool silent = false;    // answers nothing and sends nothing
+    bool noNmea = false;    // answers AT commands, sends no NMEA
+    bool replyError = false; // answers every AT command "ERROR"
+    double dropAfter = -1;  // seconds; closes the ports then (negative: never)
+    double duration = -1;   // seconds; ends then (negative: on a signal only)
+    std::string replayPath;
+    double speed = 1.0;
+    bool json = false;
+};
+
+struct PairOptions {
+    int count = 1;
+    std::string dir;
+    double duration = -1;
+    bool json = false;
+};
+
+struct RunnerOptions {
+    std::string configPath;
+    std::string mode;
+};
+
+// The command line of vantrel-sim, in its three forms:
+//   vantrel-sim [--model M] [options]        a simulated module
+//   vantrel-sim pair --count N [--dir DIR]   virtual null-modem pairs
+//   vantrel-sim runner CONFIG MODE           the runner stand-in, which is
+//                                            also what a program named gps50
+//                                            or gps51 is (CONFIG MODE only)
+class SimOptions {
+public:
+    enum class Mode { Module, Pair, Runner };
+
+    Mode mode = Mode::Module;
+    ModuleOptions module;
+    PairOptions pair;
+    RunnerOptions runner;
+
+    // The options, or the exit status when the command line asked for help
+    // or was wrong (the message is printed by then).
+    static std::optional<SimOptions> Parse(int argc, char** argv, int& exitStatus);
+};
+
+} // namespace vantrel::sim
