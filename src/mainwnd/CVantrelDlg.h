@@ -60,6 +60,8 @@ public:
     int RunThread();
     // True once the worker of the last run has ended (or none was started).
     bool WorkerEnded() const { return m_workerEnded; }
+    // True while the worker of the current run is in its reading loop.
+    bool Reading() const { return m_reading; }
 
     // Restarts the module for the next TTFF trial.
     bool SendRestart(int model);
@@ -163,6 +165,7 @@ private:
 
     std::thread m_worker;
     std::atomic<bool> m_workerEnded{true};
+    std::atomic<bool> m_reading{false};
     // Set when the window closes: pauses and exchanges of the worker end at once.
     std::atomic<bool> m_closing{false};
     std::mutex m_pauseMutex;

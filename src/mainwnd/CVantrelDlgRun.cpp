@@ -74,6 +74,7 @@ void CVantrelDlg::OnRun()
     m_workerEnded = false;
     m_worker = std::thread([this] {
         RunThread();
+        m_reading = false;
         m_workerEnded = true;
     });
 }
@@ -280,6 +281,7 @@ void CVantrelDlg::ReadingLoop()
     ShowItem(IDC_PAUSE, true);
     m_chipFix = false;
     StartNmeaIntake();
+    m_reading = true;
     while (m_running) {
         ReadNmea();
         if (GetLineCount(IDC_RAW) > kRawPaneMaxLines)

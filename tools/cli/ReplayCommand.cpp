@@ -1,5 +1,8 @@
 #include "ReplayCommand.h"
 
+#include "TemporaryDirectory.h"
+#include "WorkingDirectory.h"
+
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "mainwnd/LogWriteError.h"
@@ -88,45 +91,6 @@ nlohmann::json ControlAsJson(const ControlState& state)
     }
     return control;
 }
-
-// A fresh directory under the system's temporary one, removed with the object.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-replay-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            Fail("cannot create a temporary working directory");
-        m_path = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// Works in `dir` while the object lives.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path& dir) : m_previous(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingDirectory()
-    {
-        std::error_code ignored;
-        fs::current_path(m_previous, ignored);
-    }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    fs::path m_previous;
-};
 
 // The main window without a screen, created as the host creates it and destroyed
 // (settings saved, log closed) with the object.
@@ -252,7 +216,7 @@ void ReplayCommand::Run() const
             Replay(reads);
             return;
         }
-        const TemporaryDirectory temporary;
+        const TemporaryDirectory temporary("vantrel-replay");
         const WorkingDirectory inside(temporary.Path());
         Replay(reads);
     } catch (const fs::filesystem_error& e) {

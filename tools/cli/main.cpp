@@ -1,9 +1,14 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
+#include "ConsoleSendCommand.h"
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
+#include "TtffCommand.h"
 
 #include <CLI/CLI.hpp>
+
+#include <exception>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
@@ -13,7 +18,14 @@ int main(int argc, char** argv)
     // One line per subcommand; each object registers itself and must live until the parse ends.
     PortsCommand ports(app);
     ReplayCommand replay(app);
+    TtffCommand ttff(app);
+    ConsoleSendCommand send(app);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        CLI11_PARSE(app, argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "vantrel-cli: " << error.what() << '\n';
+        return 1;
+    }
     return 0;
 }

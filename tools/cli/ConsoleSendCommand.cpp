@@ -1,0 +1,29 @@
+#include "ConsoleSendCommand.h"
+
+#include "WorkingDirectory.h"
+
+#include <filesystem>
+#include <iostream>
+
+ConsoleSendCommand::ConsoleSendCommand(CLI::App& app)
+{
+    CLI::App* command = app.add_subcommand("send", "send an AT command or an NMEA sentence, as Send does");
+    m_station.AddTo(*command);
+    command->add_option("COMMAND", m_command, "the command, e.g. AT+CGPSSTATUS? or $PSRF101,...")->required();
+    command->callback([this] { Run(); });
+}
+
+void ConsoleSendCommand::Run() const
+{
+    std::filesystem::create_directories(m_station.WorkDir());
+    const WorkingDirectory inside(m_station.WorkDir());
+    std::string outcome;
+    {
+        HeadlessStation station(std::cout);
+        station.ApplySettings(m_station.Settings());
+        outcome = station.Send(m_command);
+    }
+    std::cout << outcome << '\n';
+    if (outcome.rfind("[PASS:]", 0) != 0)
+        throw CLI::RuntimeError(1);
+}

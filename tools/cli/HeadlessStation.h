@@ -1,0 +1,61 @@
+#pragma once
+// The station's main window on the headless host, driven as an operator
+// drives it: settings, Run, Start, Send. Every status-pane line is printed
+// as it is written, and every change of the info line as "info: TEXT".
+// Works in the current directory (Config.ini, log.txt, the runner's files).
+#include "framework/CHeadlessHost.h"
+#include "mainwnd/CVantrelDlg.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+struct StationSettings {
+    std::optional<int> model;
+    std::optional<std::string> gps;
+    std::optional<std::string> main;
+    std::optional<std::string> pair;
+    std::optional<int> gpsBaud;
+    std::optional<int> mainBaud;
+    std::optional<int> rfType;
+};
+
+class HeadlessStation {
+public:
+    explicit HeadlessStation(std::ostream& out);
+    ~HeadlessStation();
+    HeadlessStation(const HeadlessStation&) = delete;
+    HeadlessStation& operator=(const HeadlessStation&) = delete;
+
+    // Applies the settings to the record as an OK of the settings dialog
+    // would, and saves them.
+    void ApplySettings(const StationSettings& settings);
+    // Presses Run and serves the window until the reading loop runs (true)
+    // or the run has failed (false).
+    bool RunUntilReading();
+    // Selects the start type (0 WARM, 1 COLD, 2 HOT), sets the time limit and
+    // the number of trials, presses Start and serves the window until the
+    // test ends. True when every trial passed.
+    bool RunTtff(int startType, int timeLimit, int trials);
+    // Types the command in the console and presses Send; the outcome line.
+    std::string Send(const std::string& command);
+
+    CVantrelDlg& Window() { return m_dlg; }
+    CHeadlessHost& Host() { return m_host; }
+
+private:
+    // Prints what the status pane and the info line got since the last call.
+    void Drain();
+    bool ServeUntil(const std::function<bool()>& done);
+
+    std::ostream& m_out;
+    CHeadlessHost m_host;
+    CVantrelDlg m_dlg;
+    std::uint64_t m_statusResets = 0;
+    std::size_t m_statusShown = 0;
+    std::string m_partialLine;
+    std::string m_info;
+    bool m_failSeen = false;
+};

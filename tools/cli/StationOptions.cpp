@@ -1,0 +1,42 @@
+#include "StationOptions.h"
+
+#include <map>
+
+namespace {
+
+const std::map<std::string, int> kModels = {{"RX10", 0}, {"RX20", 1}, {"RX20MCU", 2}, {"RX30", 3}, {"Other", 4}};
+
+} // namespace
+
+void StationOptions::AddTo(CLI::App& command)
+{
+    command.add_option("--workdir", m_workdir, "working directory: Config.ini, log.txt, Bat/ (default: here)");
+    command.add_option("--model", m_model, "module model: RX10, RX20, RX20MCU, RX30 or Other")
+        ->check(CLI::IsMember(kModels));
+    command.add_option("--gps", m_gps, "GPS port (NAME for /dev/NAME, or a path)");
+    command.add_option("--main", m_main, "Main port");
+    command.add_option("--pair", m_pair, "PAIR port (RX30)");
+    command.add_option("--gps-baud", m_gpsBaud, "GPS port baud rate")->check(CLI::PositiveNumber);
+    command.add_option("--main-baud", m_mainBaud, "Main port baud rate")->check(CLI::PositiveNumber);
+    command.add_option("--rf-type", m_rfType, "RF type of the RX30, 0..5")->check(CLI::Range(0, 5));
+}
+
+StationSettings StationOptions::Settings() const
+{
+    StationSettings s;
+    if (!m_model.empty())
+        s.model = kModels.at(m_model);
+    if (!m_gps.empty())
+        s.gps = m_gps;
+    if (!m_main.empty())
+        s.main = m_main;
+    if (!m_pair.empty())
+        s.pair = m_pair;
+    if (m_gpsBaud > 0)
+        s.gpsBaud = m_gpsBaud;
+    if (m_mainBaud > 0)
+        s.mainBaud = m_mainBaud;
+    if (m_rfType >= 0)
+        s.rfType = m_rfType;
+    return s;
+}
