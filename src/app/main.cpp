@@ -3,6 +3,7 @@
 #include "framework/IHost.h"
 #include "gui/QtHostFactory.h"
 
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     CVantrelApp app(argc, argv);
     return app.Run([&argc, argv] {
         auto host = CreateQtHost(argc, argv);
+        // Qt takes the locale from the environment; the station's texts and
+        // files always write numbers with a decimal point.
+        std::setlocale(LC_NUMERIC, "C");
         if (QtHostIsOffscreen())
             std::fprintf(stderr, "vantrel: no display found; the window runs on Qt's offscreen platform\n");
         return host;

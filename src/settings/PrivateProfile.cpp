@@ -194,7 +194,7 @@ std::string WithValue(std::string_view content, std::string_view section, std::s
     if (at.header) {
         const Line& before = lines[at.insertAfter];
         if (before.next == before.textEnd) {
-            entry.insert(0, eol); // the section's last line was the file's unterminated last line
+            entry = std::string(eol) + entry; // the section's last line was the file's unterminated last line
         }
         result.insert(before.next, entry);
         return result;
@@ -330,8 +330,10 @@ int CreateBeside(const fs::path& target, fs::path& temp)
     static std::atomic<unsigned> s_sequence{0};
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = directory / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "."
-                            + std::to_string(s_sequence.fetch_add(1)));
+        std::string name = ".";
+        name.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
+        name.append(".").append(std::to_string(s_sequence.fetch_add(1)));
+        temp = directory / name;
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -353,14 +355,14 @@ void SyncDirectoryOf(const fs::path& target)
 
 // Writes `bytes` to a new file beside `target` and renames it over the
 // target, so that readers see either the old or the new file, never half.
-bool ReplaceFile(const fs::path& target, std::string_view bytes, std::optional<mode_t> mode)
+bool ReplaceFile(const fs::path& target, std::string_view bytes, bool keepMode, mode_t mode)
 {
     fs::path temp;
     const int fd = CreateBeside(target, temp);
     if (fd < 0) {
         return false;
     }
-    bool written = WriteAll(fd, bytes) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
+    bool written = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written; // close may report a delayed write error
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -406,7 +408,7 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
     if (current.state == FileState::Failed) {
         return false;
     }
-    const std::optional<mode_t> mode =
-        current.state == FileState::Read ? std::optional<mode_t>(current.mode) : std::nullopt;
-    return ReplaceFile(target, WithValue(current.bytes, section, key, value), mode);
+    // A file that exists keeps its permissions; a new one gets the umask's.
+    const bool existed = current.state == FileState::Read;
+    return ReplaceFile(target, WithValue(current.bytes, section, key, value), existed, existed ? current.mode : 0);
 }

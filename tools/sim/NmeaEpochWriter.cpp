@@ -69,7 +69,9 @@ std::string NmeaEpochWriter::Frame(std::string_view body)
         sum ^= static_cast<unsigned char>(c);
     char tail[8];
     std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + std::string(body) + tail;
+    std::string framed = "$";
+    framed.append(body).append(tail);
+    return framed;
 }
 
 std::string NmeaEpochWriter::ChipFix(double ttffSeconds)
@@ -141,8 +143,11 @@ std::vector<std::string> NmeaEpochWriter::Gsv(const Epoch& epoch)
             char fields[40];
             std::snprintf(fields, sizeof fields, ",%02d,%02d,%03d,", sat.prn, sat.elevation, sat.azimuth);
             body += fields;
-            if (sat.cn0)
-                body += (*sat.cn0 < 10 ? "0" : "") + std::to_string(*sat.cn0);
+            if (sat.cn0) {
+                char cn0[8];
+                std::snprintf(cn0, sizeof cn0, "%02d", *sat.cn0);
+                body += cn0;
+            }
         }
         out.push_back(Frame(body));
     }
