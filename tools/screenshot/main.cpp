@@ -4,6 +4,7 @@
 #include "gui/QtHostFactory.h"
 #include "mainwnd/CVantrelDlg.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     bool saved = false;
     {
         auto host = CreateQtHost(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
         CVantrelDlg dlg(*host);
         host->Post([&] {
             dlg.AppendStatus("[INFO:] Please Open module power,connecting...");
