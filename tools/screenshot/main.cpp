@@ -1,8 +1,11 @@
 // Renders the station's main window on Qt's offscreen platform, showing a
-// receiver with a fix and a few satellites, to a PNG file for review.
+// receiver with a fix and a few satellites, to a PNG file for review; with
+// --settings MODEL, the settings dialog as it opens for that model index.
 #include "framework/IHost.h"
 #include "gui/QtHostFactory.h"
 #include "mainwnd/CVantrelDlg.h"
+#include "res/resource.h"
+#include "settings/SET.h"
 
 #include <clocale>
 #include <cstdio>
@@ -29,12 +32,21 @@ std::filesystem::path MakeScratchDir()
     return ::mkdtemp(pattern.data());
 }
 
+void WriteModel(int model)
+{
+    if (std::FILE* f = std::fopen("Config.ini", "wb")) {
+        std::fprintf(f, "[Setting]\r\nModel=%d\r\n", model);
+        std::fclose(f);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vantrel-screenshot OUT.png\n");
+    const bool settings = argc == 4 && std::string(argv[2]) == "--settings";
+    if (argc != 2 && !settings) {
+        std::fprintf(stderr, "usage: vantrel-screenshot OUT.png [--settings MODEL]\n");
         return 2;
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
@@ -44,6 +56,8 @@ int main(int argc, char** argv)
     const std::filesystem::path scratch = MakeScratchDir();
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
+    if (settings)
+        WriteModel(std::atoi(argv[3]));
 
     bool saved = false;
     {
@@ -51,6 +65,16 @@ int main(int argc, char** argv)
         std::setlocale(LC_NUMERIC, "C");
         CVantrelDlg dlg(*host);
         host->Post([&] {
+            if (settings) {
+                // Served inside the settings dialog's own loop, once it is up.
+                host->Post([&] {
+                    saved = SaveWindowScreenshot(*host, *dlg.Settings(), out.string());
+                    dlg.Settings()->EndDialog(IDCANCEL);
+                });
+                dlg.UserCommand(ID_TOOLBAR_SETUP);
+                dlg.EndDialog(IDCANCEL);
+                return;
+            }
             dlg.AppendStatus("[INFO:] Please Open module power,connecting...");
             dlg.AppendStatus("[INFO:] GPS NMEA output pass!");
             // Two epochs: the second GSA colours the channels the first GSV filled.
