@@ -3,7 +3,7 @@
 #include "framework/CDialog.h"
 #include "gui/QtArtwork.h"
 #include "gui/QtControl.h"
-#include "res/StringTable.h"
+
 #include "res/resource.h"
 
 #include <QAction>
@@ -16,6 +16,9 @@
 #include <QToolBar>
 
 #include <cmath>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -254,15 +257,19 @@ void QtDialogView::closeEvent(QCloseEvent* event)
 
 void QtDialogView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The window manager's menu cannot take items of ours: the main window
-    // offers its about item on its background instead.
-    if (m_tpl.toolBarId == 0)
-        return;
-    const QString text = ToQString(LoadResString(IDS_ABOUTBOX));
-    if (text.isEmpty())
+    // The window manager's menu cannot take items of ours: the items that a
+    // dialog adds to its system menu (the about item of the main window) are
+    // offered on its background instead.
+    const auto items = m_dlg.SystemMenuItems();
+    if (items.empty())
         return;
     QMenu menu(this);
-    QAction* about = menu.addAction(text);
-    if (menu.exec(event->globalPos()) == about)
-        m_dlg.UserSysCommand(IDM_ABOUTBOX);
+    std::vector<std::pair<QAction*, unsigned>> actions;
+    for (const auto& [command, text] : items)
+        actions.emplace_back(menu.addAction(ToQString(text)), command);
+    QAction* chosen = menu.exec(event->globalPos());
+    for (const auto& [action, command] : actions) {
+        if (action == chosen)
+            m_dlg.UserSysCommand(command);
+    }
 }
