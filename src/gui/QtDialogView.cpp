@@ -93,11 +93,13 @@ QtDialogView::QtDialogView(CDialog& dlg, QWidget* parent)
     // Keys are looked at before any widget sees them; focus changes of the
     // whole application are filtered to this window's.
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
 }
 
 QtDialogView::~QtDialogView()
 {
+    // Destroying the widgets moves the focus; by then this view is half gone.
+    disconnect(m_focusWatch);
     qApp->removeEventFilter(this);
 }
 

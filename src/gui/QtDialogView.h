@@ -63,4 +63,5 @@ private:
     std::unordered_map<int, QtControl*> m_byId;
     std::unordered_map<const QWidget*, QtControl*> m_byWidget;
     QToolBar* m_toolBar = nullptr;
+    QMetaObject::Connection m_focusWatch;
 };

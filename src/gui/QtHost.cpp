@@ -48,7 +48,7 @@ QtHost::QtHost(std::unique_ptr<QApplication> app)
 {
     m_frame->setSingleShot(true);
     m_frame->setInterval(kFrameMs);
-    QObject::connect(m_frame, &QTimer::timeout, m_context, [this] { Flush(); });
+    QObject::connect(m_frame, &QTimer::timeout, m_context, [this] { FlushNow(); });
     // The program ends when its main dialog returns, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
@@ -172,7 +172,7 @@ void QtHost::ControlChanged(CDialog& dlg, int id)
         QMetaObject::invokeMethod(m_frame, [frame = m_frame] { frame->start(); }, Qt::QueuedConnection);
 }
 
-void QtHost::Flush()
+void QtHost::FlushNow()
 {
     std::unordered_map<const CDialog*, std::set<int>> dirty;
     {
@@ -188,11 +188,6 @@ void QtHost::Flush()
         if (QtDialogView* view = ViewFor(dlg))
             view->Refresh(ids);
     }
-}
-
-void QtHost::FlushNow()
-{
-    Flush();
 }
 
 // ---- posted work, timers, waiting --------------------------------------------

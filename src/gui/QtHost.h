@@ -79,7 +79,6 @@ private:
     };
     using BoxPtr = std::shared_ptr<PendingBox>;
 
-    void Flush();
     void QuitModal(const CDialog* dlg);
     void CloseWindowOf(CDialog& dlg);
     // Looks a dialog up by address only: it may be gone already.

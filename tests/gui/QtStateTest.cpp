@@ -104,7 +104,8 @@ TEST(QtState, ManyChangesFromAWorkerAreShownInFewFlushes)
     TestDialog dlg(host);
     RunScript(host, dlg, [&](QtDialogView& view) {
         const std::size_t flushes = host.FlushCount();
-        FromWorker([&] {
+        // The worker changes controls while the UI thread flushes them.
+        std::thread worker([&] {
             for (int round = 0; round < kRounds; ++round) {
                 for (int i = 0; i < kChannelCount; ++i) {
                     dlg.SetDlgItemText(IDC_CNO_FIRST + i, std::to_string(round));
@@ -120,6 +121,7 @@ TEST(QtState, ManyChangesFromAWorkerAreShownInFewFlushes)
             }
             return true;
         })) << "the last change of every control is shown";
+        worker.join();
         for (int i = 0; i < kChannelCount; ++i)
             EXPECT_EQ(qobject_cast<QProgressBar*>(view.ControlWidget(IDC_SIGNAL_FIRST + i))->value(), (kRounds - 1) % 60);
         // 2400 changes made as fast as the worker can: even on a loaded
