@@ -193,10 +193,11 @@ TEST(QtInput, EscapeAndTheCloseBoxEndTheDialogThroughOnCancel)
     }
 }
 
-TEST(QtInput, BackgroundMenuOfTheMainWindowOffersTheAboutItem)
+TEST(QtInput, BackgroundMenuOffersTheSystemMenuItemsOfTheDialog)
 {
     QtHost host;
     TestDialog dlg(host);
+    dlg.AppendSystemMenuItem(IDM_ABOUTBOX, LoadResString(IDS_ABOUTBOX));
     std::string itemText;
     RunScript(host, dlg, [&](QtDialogView& view) {
         // The menu runs its own loop; pick its item from inside it.
