@@ -24,13 +24,6 @@ std::string ToUpper(std::string text)
     return text;
 }
 
-// List boxes sort as the system does: by text, without regard to case.
-bool LessNoCase(const std::string& a, const std::string& b)
-{
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) < std::tolower(y);
-    });
-}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
@@ -39,22 +32,6 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
     return std::equal(prefix.begin(), prefix.end(), text.begin(), [](unsigned char x, unsigned char y) {
         return std::tolower(x) == std::tolower(y);
     });
-}
-
-ControlState StateFromTemplate(const ControlTemplate& tpl)
-{
-    ControlState state;
-    state.id = tpl.id;
-    state.kind = tpl.kind;
-    state.text = tpl.text;
-    state.visible = (tpl.style & kHidden) == 0;
-    state.enabled = (tpl.style & kDisabled) == 0;
-    state.items = tpl.items;
-    if (tpl.style & kSorted)
-        std::stable_sort(state.items.begin(), state.items.end(), LessNoCase);
-    if (tpl.kind == ControlKind::DropDownList)
-        state.text.clear();
-    return state;
 }
 
 } // namespace
@@ -85,7 +62,7 @@ void CDialog::CreateControls()
     for (const auto& tpl : m_template.controls) {
         if (tpl.id != IDC_STATIC)
             m_index[tpl.id] = m_controls.size();
-        m_controls.push_back(StateFromTemplate(tpl));
+        m_controls.push_back(ControlState::FromTemplate(tpl));
     }
     m_focus = -1;
     m_created = true;
@@ -381,7 +358,7 @@ int CDialog::AddString(int id, const std::string& item)
     const bool sorted = tpl && (tpl->style & kSorted);
     int index = -1;
     Change(id, [&](ControlState& s) {
-        auto where = sorted ? std::upper_bound(s.items.begin(), s.items.end(), item, LessNoCase) : s.items.end();
+        auto where = sorted ? std::upper_bound(s.items.begin(), s.items.end(), item, ControlState::ItemLess) : s.items.end();
         index = static_cast<int>(where - s.items.begin());
         s.items.insert(where, item);
         if (s.curSel >= index)

@@ -26,4 +26,9 @@ struct ControlState {
     // Counts replacements of the whole text; a view that has shown part of a
     // pane appends only what is new while this count stays the same.
     std::uint64_t textResets = 0;
+
+    // The state a control starts with: what its template says.
+    static ControlState FromTemplate(const ControlTemplate& tpl);
+    // The order of a sorted list: by text, without regard to case.
+    static bool ItemLess(const std::string& a, const std::string& b);
 };

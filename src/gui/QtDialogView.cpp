@@ -67,20 +67,6 @@ bool IsCombo(ControlKind kind)
     return kind == ControlKind::DropDownList || kind == ControlKind::DropDownCombo;
 }
 
-// The state of a control as its template gives it: what controls without an
-// id show for their whole life.
-ControlState TemplateState(const ControlTemplate& tpl)
-{
-    ControlState state;
-    state.id = tpl.id;
-    state.kind = tpl.kind;
-    state.text = tpl.text;
-    state.visible = (tpl.style & kHidden) == 0;
-    state.enabled = (tpl.style & kDisabled) == 0;
-    state.items = tpl.items;
-    return state;
-}
-
 } // namespace
 
 QtDialogView::QtDialogView(CDialog& dlg, QWidget* parent)
@@ -122,7 +108,7 @@ void QtDialogView::BuildControls()
 {
     for (const auto& tpl : m_tpl.controls) {
         const auto snapshot = tpl.id == IDC_STATIC ? std::nullopt : m_dlg.Snapshot(tpl.id);
-        auto control = std::make_unique<QtControl>(this, m_dlg, tpl, snapshot ? *snapshot : TemplateState(tpl),
+        auto control = std::make_unique<QtControl>(this, m_dlg, tpl, snapshot ? *snapshot : ControlState::FromTemplate(tpl),
                                                    Place(tpl));
         if (tpl.id != IDC_STATIC)
             m_byId[tpl.id] = control.get();
