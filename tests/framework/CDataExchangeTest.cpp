@@ -1,4 +1,3 @@
-#include "framework/CHeadlessHost.h"
 #include "tests/framework/FrameworkTestDialog.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +25,7 @@ TEST(ParseExchangeInt, AcceptsOnlyWholeDecimalNumbers)
     }
 }
 
-class DataExchangeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dlg.CreateControls();
-        dlg.InitDialog();
-    }
-    CHeadlessHost host;
-    FrameworkTestDialog dlg{host};
-};
+class DataExchangeTest : public FrameworkTestFixture {};
 
 TEST_F(DataExchangeTest, FillingTheControlsWritesTheMembers)
 {

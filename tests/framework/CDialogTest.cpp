@@ -1,4 +1,3 @@
-#include "framework/CHeadlessHost.h"
 #include "tests/framework/FrameworkTestDialog.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +6,7 @@
 
 namespace {
 
-class CDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dlg.CreateControls();
-        dlg.InitDialog();
-    }
-    CHeadlessHost host;
-    FrameworkTestDialog dlg{host};
-};
+class CDialogTest : public FrameworkTestFixture {};
 
 TEST_F(CDialogTest, ReadingAControlReturnsWhatTheLastWritePutThere)
 {

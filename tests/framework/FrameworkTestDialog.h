@@ -3,6 +3,9 @@
 // a check box, a sorted editable combo, a list, a pane and two buttons.
 #include "framework/CDataExchange.h"
 #include "framework/CDialog.h"
+#include "framework/CHeadlessHost.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -73,4 +76,16 @@ protected:
         };
         return DispatchMessageMap<FrameworkTestDialog>(map, *this, code, id);
     }
+};
+
+// The test dialog created as a host creates it, before it is shown.
+class FrameworkTestFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dlg.CreateControls();
+        dlg.InitDialog();
+    }
+    CHeadlessHost host;
+    FrameworkTestDialog dlg{host};
 };
