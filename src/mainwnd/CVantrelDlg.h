@@ -171,17 +171,28 @@ private:
     // Trial records
     void RecordTrial(bool passed);
     void NoteFirstFix(const NmeaFields& gga);
+    void NoteFixSignal(int gsvNumber, int gsvTotal);
     void ForgetFirstFix();
-    std::optional<GeoPosition> FirstFix() const;
+    // What the worker noted of the first fix, waiting briefly for the end of
+    // its epoch when the tick comes while the worker is still inside it.
+    struct FixNote {
+        std::optional<GeoPosition> position;
+        std::optional<double> averageCn0;
+        int usedSatellites = 0;
+        bool signalNoted = false;
+    };
+    FixNote FirstFixNote();
     // UI thread only: the records of this test; whether the booked TTFF came
     // from the chip's own report.
     std::vector<TrialRecord> m_trialRecords;
     bool m_trialFileWritten = true;
     bool m_lastTtffFromChip = false;
-    // Written by the GGA handler: the position of the first fix since the
-    // last GGA without one.
-    mutable std::mutex m_firstFixMutex;
-    std::optional<GeoPosition> m_firstFix;
+    // Written by the GGA and GSV handlers: the position of the first fix
+    // since the last GGA without one, and the signal of the used satellites
+    // at the end of that fix's epoch.
+    std::mutex m_firstFixMutex;
+    std::condition_variable m_fixNoted;
+    FixNote m_firstFix;
 
     // Console
     void ShowOutcome(const std::string& text, COLORREF colour);

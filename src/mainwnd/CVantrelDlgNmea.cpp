@@ -298,6 +298,7 @@ void CVantrelDlg::OnGsv(const std::string& piece)
     }
 
     UpdatePowerVerdict();
+    NoteFixSignal(number, total);
 }
 
 void CVantrelDlg::ResetUnlessPositioned()

@@ -48,19 +48,53 @@ void CVantrelDlg::NoteFirstFix(const NmeaFields& gga)
     if (!gga[9].empty() && std::isfinite(NmeaDouble(gga[9])))
         altitude = NmeaDouble(gga[9]);
     std::lock_guard lock(m_firstFixMutex);
-    if (!m_firstFix)
-        m_firstFix = GeoPosition{*latitude, *longitude, altitude};
+    if (!m_firstFix.position)
+        m_firstFix.position = GeoPosition{*latitude, *longitude, altitude};
+}
+
+void CVantrelDlg::NoteFixSignal(int gsvNumber, int gsvTotal)
+{
+    // The last GSV message of the first fixed epoch: the table now shows
+    // that epoch's satellites and which of them the fix used.
+    if (gsvNumber != gsvTotal)
+        return;
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        if (!m_firstFix.position || m_firstFix.signalNoted)
+            return;
+    }
+    double sum = 0;
+    int used = 0;
+    for (const SatChannel& channel : SatelliteTable()) {
+        const double cn0 = NmeaDouble(channel.snr);
+        if (!channel.used.empty() && std::isfinite(cn0) && cn0 > 0) {
+            sum += cn0;
+            ++used;
+        }
+    }
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        m_firstFix.usedSatellites = used;
+        if (used > 0)
+            m_firstFix.averageCn0 = sum / used;
+        m_firstFix.signalNoted = true;
+    }
+    m_fixNoted.notify_all();
 }
 
 void CVantrelDlg::ForgetFirstFix()
 {
     std::lock_guard lock(m_firstFixMutex);
-    m_firstFix.reset();
+    m_firstFix = FixNote{};
 }
 
-std::optional<GeoPosition> CVantrelDlg::FirstFix() const
+CVantrelDlg::FixNote CVantrelDlg::FirstFixNote()
 {
-    std::lock_guard lock(m_firstFixMutex);
+    // The worker finishes an epoch within milliseconds of its GGA; a module
+    // that sends no GSV leaves the signal unnoted and costs this wait once.
+    constexpr auto kEpochEnd = std::chrono::milliseconds(250);
+    std::unique_lock lock(m_firstFixMutex);
+    m_fixNoted.wait_for(lock, kEpochEnd, [this] { return !m_firstFix.position || m_firstFix.signalNoted; });
     return m_firstFix;
 }
 
@@ -79,17 +113,10 @@ void CVantrelDlg::RecordTrial(bool passed)
         // kept to the millisecond so that 12.3 stays 12.3 in the file.
         record.ttff = std::round(static_cast<double>(m_lastTtff) * 1000) / 1000;
         record.chipReport = m_lastTtffFromChip;
-        double sum = 0;
-        for (const SatChannel& channel : SatelliteTable()) {
-            const double cn0 = NmeaDouble(channel.snr);
-            if (!channel.used.empty() && std::isfinite(cn0) && cn0 > 0) {
-                sum += cn0;
-                ++record.usedSatellites;
-            }
-        }
-        if (record.usedSatellites > 0)
-            record.averageCn0 = sum / record.usedSatellites;
-        record.firstFix = FirstFix();
+        const FixNote fix = FirstFixNote();
+        record.averageCn0 = fix.averageCn0;
+        record.usedSatellites = fix.usedSatellites;
+        record.firstFix = fix.position;
     }
     m_trialRecords.push_back(record);
     if (!TrialCsv::Append("ttff.csv", record))

@@ -44,8 +44,10 @@ TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
         EXPECT_EQ(record.startType, "Cold Start");
         EXPECT_EQ(record.model, "RX10");
         EXPECT_EQ(record.port, ports.at("gps"));
+        // The signal of the fix's own epoch, even when the tick that books the
+        // pass comes while the worker is still inside that epoch.
         EXPECT_GT(record.usedSatellites, 0);
-        EXPECT_GT(record.averageCn0.value_or(0), 0);
+        EXPECT_GT(record.averageCn0.value_or(0), 20);
         ASSERT_TRUE(record.firstFix);
         EXPECT_NEAR(record.firstFix->latitude, 48.1173, 0.001);
         EXPECT_NEAR(record.firstFix->longitude, 11.5167, 0.001);
