@@ -16,6 +16,7 @@
 #include "mainwnd/NmeaFramer.h"
 #include "serial/CMySerial.h"
 #include "settings/CINI.h"
+#include "stats/TrialRecord.h"
 
 #include <array>
 #include <atomic>
@@ -26,10 +27,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <string_view>
+#include <vector>
 
 class SET;
 
@@ -65,6 +68,12 @@ public:
 
     // Restarts the module for the next TTFF trial.
     bool SendRestart(int model);
+
+    // The trials of the current or last TTFF test, in order (UI thread). Each
+    // is also appended to ttff.csv in the working directory, beside log.txt.
+    const std::vector<TrialRecord>& TrialRecords() const { return m_trialRecords; }
+    // False once a record could not be appended to ttff.csv.
+    bool TrialFileWritten() const { return m_trialFileWritten; }
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
@@ -158,6 +167,32 @@ private:
     void TrialTimedOut();
     void TrialPassed();
     void EndOfTest();
+
+    // Trial records
+    void RecordTrial(bool passed);
+    void NoteFirstFix(const NmeaFields& gga);
+    void NoteFixSignal(int gsvNumber, int gsvTotal);
+    void ForgetFirstFix();
+    // What the worker noted of the first fix, waiting briefly for the end of
+    // its epoch when the tick comes while the worker is still inside it.
+    struct FixNote {
+        std::optional<GeoPosition> position;
+        std::optional<double> averageCn0;
+        int usedSatellites = 0;
+        bool signalNoted = false;
+    };
+    FixNote FirstFixNote();
+    // UI thread only: the records of this test; whether the booked TTFF came
+    // from the chip's own report.
+    std::vector<TrialRecord> m_trialRecords;
+    bool m_trialFileWritten = true;
+    bool m_lastTtffFromChip = false;
+    // Written by the GGA and GSV handlers: the position of the first fix
+    // since the last GGA without one, and the signal of the used satellites
+    // at the end of that fix's epoch.
+    std::mutex m_firstFixMutex;
+    std::condition_variable m_fixNoted;
+    FixNote m_firstFix;
 
     // Console
     void ShowOutcome(const std::string& text, COLORREF colour);

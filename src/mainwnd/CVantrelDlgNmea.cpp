@@ -186,12 +186,14 @@ void CVantrelDlg::OnGga(const std::string& piece)
 
     m_fixQuality = NmeaInt(fields[6]);
     if (m_fixQuality == 1 || m_fixQuality == 2) {
+        NoteFirstFix(fields);
         m_fixState.SetWindowText("FIXED");
         m_fixState.SetBackColor(kFixGreen);
         // The RX30's fix counts only when its chip reports it (PGLOR,FIX).
         if (!(m_set && m_set->m_nModel == kModelRx30))
             m_fixed = true;
     } else {
+        ForgetFirstFix();
         m_fixState.SetWindowText("NO FIX");
         m_fixState.SetBackColor(kPanelGrey);
         m_fixed = false;
@@ -296,6 +298,7 @@ void CVantrelDlg::OnGsv(const std::string& piece)
     }
 
     UpdatePowerVerdict();
+    NoteFixSignal(number, total);
 }
 
 void CVantrelDlg::ResetUnlessPositioned()

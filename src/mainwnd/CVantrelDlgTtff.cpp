@@ -65,6 +65,7 @@ void CVantrelDlg::OnStart()
         m_testCount = 0;
         m_lastTtff = 0;
         m_ttffSum = 0;
+        m_trialRecords.clear();
         SetTimer(kTtffTimer, kTickMs);
     } catch (const std::exception&) {
         EnableItem(IDC_START, true);
@@ -145,7 +146,8 @@ void CVantrelDlg::OnTimer(int id)
         case 2:
             SetDlgItemText(IDC_INFO, Format("[INFO:] [Testing TTFF: %.1f s]", static_cast<double>(m_tick / 10)));
             if (m_fixed) {
-                m_lastTtff = m_chipFix ? m_chipTtff.load() : static_cast<float>(m_tick / 10.0);
+                m_lastTtffFromChip = m_chipFix;
+                m_lastTtff = m_lastTtffFromChip ? m_chipTtff.load() : static_cast<float>(m_tick / 10.0);
                 m_ttffPhase = 0;
             } else if (m_tick > m_timeLimit * 10) {
                 TrialTimedOut();
@@ -167,6 +169,7 @@ void CVantrelDlg::TrialTimedOut()
     ++m_testCount;
     SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [TTFF timeout!]", m_testCount));
     AppendStatus(Format("[FAIL:] [%d T]%s TTFF test timeout!", m_testCount, m_startTypeName.c_str()));
+    RecordTrial(false);
     if (m_testCount < m_testTimes) {
         SendRestart(m_set->m_nModel);
         SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
@@ -187,6 +190,7 @@ void CVantrelDlg::TrialPassed()
     SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [AVG TTFF: %.1fs]", m_testCount, average));
     AppendStatus(Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", m_testCount, static_cast<double>(m_lastTtff),
                         average));
+    RecordTrial(true);
     if (m_testCount < m_testTimes) {
         SendRestart(m_set->m_nModel);
         SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");

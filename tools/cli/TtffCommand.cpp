@@ -21,15 +21,30 @@ TtffCommand::TtffCommand(CLI::App& app)
         ->check(CLI::IsMember(kStartTypes));
     command->add_option("--limit", m_limit, "time limit of a trial in seconds")->check(CLI::NonNegativeNumber);
     command->add_option("--trials", m_trials, "number of trials")->check(CLI::PositiveNumber);
+    m_report.AddTo(*command, "--report", false);
     command->callback([this] { Run(); });
 }
 
-void TtffCommand::Run() const
+nlohmann::json TtffCommand::Settings() const
 {
+    const StationSettings station = m_station.Settings();
+    return {{"start", m_start},
+            {"limit", m_limit},
+            {"trials", m_trials},
+            {"gps", station.gps.value_or("")},
+            {"main", station.main.value_or("")},
+            {"pair", station.pair.value_or("")}};
+}
+
+void TtffCommand::Run()
+{
+    m_report.AnchorReportPath();
     std::filesystem::create_directories(m_station.WorkDir());
-    const WorkingDirectory inside(m_station.WorkDir());
+    bool brought = false;
     bool passed = false;
+    std::vector<TrialRecord> records;
     {
+        const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
         station.ApplySettings(m_station.Settings());
         station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(m_limit));
@@ -38,9 +53,22 @@ void TtffCommand::Run() const
             std::cerr << "ttff: the start type " << m_start << " is offered for the RX30 only\n";
             throw CLI::RuntimeError(2);
         }
-        if (station.RunUntilReading())
+        brought = station.RunUntilReading();
+        if (brought)
             passed = station.RunTtff(startType, m_limit, m_trials);
+        records = station.Window().TrialRecords();
+        if (!station.Window().TrialFileWritten())
+            std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
     }
-    if (!passed)
+    ReportOptions options = m_report.Options();
+    options.settings = Settings();
+    int verdict = -1;
+    try {
+        verdict = m_report.Finish(TtffReport(records, options), std::cout);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "ttff: " << error.what() << '\n';
+        throw CLI::RuntimeError(1);
+    }
+    if (!brought || (verdict < 0 ? !passed : verdict != 0))
         throw CLI::RuntimeError(1);
 }

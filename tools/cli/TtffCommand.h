@@ -2,21 +2,29 @@
 // "ttff [station options] [--start warm|cold|hot] [--limit S] [--trials N]":
 // the window's TTFF test without a window. Loads Config.ini from the working
 // directory, applies the options, presses Run, waits for the reading loop,
-// presses Start and prints every status line until the test ends.
-// Exit status: 0 when every trial passed, 1 when a trial or the bring-up
-// failed, 2 for wrong usage.
+// presses Start and prints every status line until the test ends; then
+// the statistics per start type and, with --pass-ttff, the verdict (see
+// ReportSettings), and writes the report asked for with --report.
+// Every trial is also appended to ttff.csv in the working directory.
+// Exit status: with --pass-ttff the verdict's (0 PASS, 1 FAIL; 1 also when
+// the bring-up failed); without it 0 when every trial passed, 1 when a
+// trial or the bring-up failed; 2 for wrong usage.
+#include "ReportSettings.h"
 #include "StationOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 class TtffCommand {
 public:
     explicit TtffCommand(CLI::App& app);
 
 private:
-    void Run() const;
+    void Run();
+    nlohmann::json Settings() const;
 
     StationOptions m_station;
+    ReportSettings m_report;
     std::string m_start = "cold";
     int m_limit = 45;
     int m_trials = 1;

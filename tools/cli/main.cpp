@@ -3,6 +3,7 @@
 #include "ConsoleSendCommand.h"
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
+#include "ReportCommand.h"
 #include "TtffCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     ReplayCommand replay(app);
     TtffCommand ttff(app);
     ConsoleSendCommand send(app);
+    ReportCommand report(app);
 
     try {
         CLI11_PARSE(app, argc, argv);

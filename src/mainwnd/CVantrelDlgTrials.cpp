@@ -1,0 +1,124 @@
+// The record of every finished TTFF trial: kept by the window for the test
+// under way and appended to ttff.csv beside log.txt. Nothing here shows on
+// the window.
+#include "mainwnd/CVantrelDlg.h"
+
+#include "settings/SET.h"
+#include "stats/TrialCsv.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+const char* const kModelNames[] = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
+
+// NMEA ddmm.mmmm (or dddmm.mmmm) and its hemisphere letter as degrees.
+std::optional<double> Degrees(const std::string& field, const std::string& hemisphere)
+{
+    if (field.empty())
+        return std::nullopt;
+    const double value = NmeaDouble(field);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::floor(value / 100);
+    const double degrees = whole + (value - whole * 100) / 60;
+    return hemisphere == "S" || hemisphere == "W" ? -degrees : degrees;
+}
+
+std::string LocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+void CVantrelDlg::NoteFirstFix(const NmeaFields& gga)
+{
+    const auto latitude = Degrees(gga[2], gga[3]);
+    const auto longitude = Degrees(gga[4], gga[5]);
+    if (!latitude || !longitude)
+        return;
+    std::optional<double> altitude;
+    if (!gga[9].empty() && std::isfinite(NmeaDouble(gga[9])))
+        altitude = NmeaDouble(gga[9]);
+    std::lock_guard lock(m_firstFixMutex);
+    if (!m_firstFix.position)
+        m_firstFix.position = GeoPosition{*latitude, *longitude, altitude};
+}
+
+void CVantrelDlg::NoteFixSignal(int gsvNumber, int gsvTotal)
+{
+    // The last GSV message of the first fixed epoch: the table now shows
+    // that epoch's satellites and which of them the fix used.
+    if (gsvNumber != gsvTotal)
+        return;
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        if (!m_firstFix.position || m_firstFix.signalNoted)
+            return;
+    }
+    double sum = 0;
+    int used = 0;
+    for (const SatChannel& channel : SatelliteTable()) {
+        const double cn0 = NmeaDouble(channel.snr);
+        if (!channel.used.empty() && std::isfinite(cn0) && cn0 > 0) {
+            sum += cn0;
+            ++used;
+        }
+    }
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        m_firstFix.usedSatellites = used;
+        if (used > 0)
+            m_firstFix.averageCn0 = sum / used;
+        m_firstFix.signalNoted = true;
+    }
+    m_fixNoted.notify_all();
+}
+
+void CVantrelDlg::ForgetFirstFix()
+{
+    std::lock_guard lock(m_firstFixMutex);
+    m_firstFix = FixNote{};
+}
+
+CVantrelDlg::FixNote CVantrelDlg::FirstFixNote()
+{
+    // The worker finishes an epoch within milliseconds of its GGA; a module
+    // that sends no GSV leaves the signal unnoted and costs this wait once.
+    constexpr auto kEpochEnd = std::chrono::milliseconds(250);
+    std::unique_lock lock(m_firstFixMutex);
+    m_fixNoted.wait_for(lock, kEpochEnd, [this] { return !m_firstFix.position || m_firstFix.signalNoted; });
+    return m_firstFix;
+}
+
+void CVantrelDlg::RecordTrial(bool passed)
+{
+    TrialRecord record;
+    record.trial = m_testCount;
+    record.startType = m_startTypeName;
+    const int model = m_set->m_nModel;
+    record.model = model >= 0 && model < static_cast<int>(std::size(kModelNames)) ? kModelNames[model] : "";
+    record.port = m_set->m_strGpsCom;
+    record.passed = passed;
+    record.timeOfDay = LocalTimeNow();
+    if (passed) {
+        // The booked value is a float of 0.1 s steps (or the chip's figure):
+        // kept to the millisecond so that 12.3 stays 12.3 in the file.
+        record.ttff = std::round(static_cast<double>(m_lastTtff) * 1000) / 1000;
+        record.chipReport = m_lastTtffFromChip;
+        const FixNote fix = FirstFixNote();
+        record.averageCn0 = fix.averageCn0;
+        record.usedSatellites = fix.usedSatellites;
+        record.firstFix = fix.position;
+    }
+    m_trialRecords.push_back(record);
+    if (!TrialCsv::Append("ttff.csv", record))
+        m_trialFileWritten = false;
+}

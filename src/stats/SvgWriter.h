@@ -1,0 +1,28 @@
+#pragma once
+// A small writer of SVG documents: shapes and texts in user units, each
+// with its own style attributes, written out as one standalone document.
+#include <string>
+
+class SvgWriter {
+public:
+    SvgWriter(double width, double height);
+
+    // `style` is a list of attributes as they go into the element, e.g.
+    // R"(stroke="red" stroke-dasharray="4 2")".
+    void Line(double x1, double y1, double x2, double y2, const std::string& style);
+    void Rect(double x, double y, double width, double height, const std::string& style);
+    void Circle(double cx, double cy, double r, const std::string& style);
+    void Text(double x, double y, const std::string& text, const std::string& style = "");
+    // Starts and ends a group carrying a title (shown as a tooltip).
+    void BeginGroup(const std::string& title);
+    void EndGroup();
+
+    std::string Document() const;
+
+    static std::string Escape(const std::string& text);
+
+private:
+    double m_width;
+    double m_height;
+    std::string m_body;
+};

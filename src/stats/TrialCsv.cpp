@@ -1,0 +1,212 @@
+#include "stats/TrialCsv.h"
+
+#include "stats/NumberText.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::array<const char*, 13> kColumns = {
+    "trial", "start_type", "model", "port", "result", "ttff_s", "chip_report",
+    "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m"};
+
+std::string Quoted(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string Optional(const std::optional<double>& value, int decimals)
+{
+    return value ? NumberText::Fixed(*value, decimals) : std::string();
+}
+
+// The fields of one record; a quoted field may hold line ends, so a record
+// can take more than one line of the stream. False at the end of the stream.
+bool ReadFields(std::istream& in, std::vector<std::string>& fields, int& line)
+{
+    fields.clear();
+    std::string field;
+    bool quoted = false;
+    bool any = false;
+    char c;
+    while (in.get(c)) {
+        any = true;
+        if (quoted) {
+            if (c == '"') {
+                if (in.peek() == '"') {
+                    in.get(c);
+                    field += '"';
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (c == '\n')
+                    ++line;
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else if (c == '\n') {
+            ++line;
+            break;
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (!any)
+        return false;
+    fields.push_back(field);
+    return true;
+}
+
+class RowReader {
+public:
+    RowReader(const std::map<std::string, std::size_t>& columns, const std::vector<std::string>& fields, int line)
+        : m_columns(columns), m_fields(fields), m_line(line)
+    {
+    }
+
+    std::string Text(const char* name) const
+    {
+        const auto column = m_columns.find(name);
+        return column != m_columns.end() && column->second < m_fields.size() ? m_fields[column->second]
+                                                                               : std::string();
+    }
+
+    std::optional<double> Number(const char* name) const
+    {
+        const std::string text = Text(name);
+        if (text.empty())
+            return std::nullopt;
+        const auto value = NumberText::Parse(text);
+        if (!value)
+            Fail(std::string("column ") + name + " holds no number: " + text);
+        return value;
+    }
+
+    [[noreturn]] void Fail(const std::string& why) const
+    {
+        throw std::runtime_error("ttff.csv line " + std::to_string(m_line) + ": " + why);
+    }
+
+private:
+    const std::map<std::string, std::size_t>& m_columns;
+    const std::vector<std::string>& m_fields;
+    int m_line;
+};
+
+TrialRecord ParseRecord(const RowReader& row)
+{
+    TrialRecord record;
+    record.trial = static_cast<int>(row.Number("trial").value_or(0));
+    record.startType = row.Text("start_type");
+    record.model = row.Text("model");
+    record.port = row.Text("port");
+    const std::string result = row.Text("result");
+    if (result != "pass" && result != "timeout")
+        row.Fail("result is neither pass nor timeout: " + result);
+    record.passed = result == "pass";
+    record.ttff = row.Number("ttff_s");
+    if (record.passed && !record.ttff)
+        row.Fail("a passed trial without its TTFF");
+    record.chipReport = row.Text("chip_report") == "1";
+    record.timeOfDay = row.Text("time");
+    record.averageCn0 = row.Number("avg_cn0_dbhz");
+    record.usedSatellites = static_cast<int>(row.Number("used_sats").value_or(0));
+    const auto latitude = row.Number("lat_deg");
+    const auto longitude = row.Number("lon_deg");
+    if (latitude && longitude)
+        record.firstFix = GeoPosition{*latitude, *longitude, row.Number("alt_m")};
+    return record;
+}
+
+} // namespace
+
+std::string TrialCsv::Header()
+{
+    std::string header;
+    for (const char* column : kColumns)
+        header += std::string(header.empty() ? "" : ",") + column;
+    return header + "\n";
+}
+
+std::string TrialCsv::Row(const TrialRecord& r)
+{
+    const std::array<std::string, kColumns.size()> fields = {
+        std::to_string(r.trial),
+        Quoted(r.startType),
+        Quoted(r.model),
+        Quoted(r.port),
+        r.passed ? "pass" : "timeout",
+        r.ttff ? NumberText::Shortest(*r.ttff) : std::string(),
+        r.chipReport ? "1" : "0",
+        Quoted(r.timeOfDay),
+        Optional(r.averageCn0, 1),
+        std::to_string(r.usedSatellites),
+        r.firstFix ? NumberText::Fixed(r.firstFix->latitude, 7) : std::string(),
+        r.firstFix ? NumberText::Fixed(r.firstFix->longitude, 7) : std::string(),
+        r.firstFix ? Optional(r.firstFix->altitude, 2) : std::string(),
+    };
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        row += (i ? "," : "") + fields[i];
+    return row + "\n";
+}
+
+bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
+{
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file)
+        return false;
+    struct stat info {};
+    const bool fresh = fstat(fileno(file), &info) == 0 && info.st_size == 0;
+    const std::string text = (fresh ? Header() : std::string()) + Row(record);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::vector<TrialRecord> TrialCsv::Read(std::istream& in)
+{
+    std::vector<std::string> fields;
+    int line = 0;
+    if (!ReadFields(in, fields, line))
+        return {};
+    std::map<std::string, std::size_t> columns;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        columns[fields[i]] = i;
+    if (!columns.count("result") || !columns.count("ttff_s"))
+        throw std::runtime_error("ttff.csv line 1: not a header of trial records");
+
+    std::vector<TrialRecord> records;
+    int start = line + 1;
+    while (ReadFields(in, fields, line)) {
+        if (!(fields.size() == 1 && fields[0].empty()))
+            records.push_back(ParseRecord(RowReader(columns, fields, start)));
+        start = line + 1;
+    }
+    return records;
+}
+
+std::vector<TrialRecord> TrialCsv::ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return Read(in);
+}

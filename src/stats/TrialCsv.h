@@ -1,0 +1,23 @@
+#pragma once
+// ttff.csv: one trial a row under a header line. Numbers are written in the
+// C locale whatever the process locale is; fields that hold a comma, a quote
+// or a line end are quoted (RFC 4180).
+#include "stats/TrialRecord.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+class TrialCsv {
+public:
+    static std::string Header();
+    static std::string Row(const TrialRecord& record);
+    // Appends the record to the file, with the header first when the file is
+    // new or empty. False when the file cannot be written.
+    static bool Append(const std::string& path, const TrialRecord& record);
+    // The records of a CSV with our header (columns by name, in any order;
+    // unknown columns are skipped). Throws std::runtime_error naming the line
+    // of the first row it cannot read.
+    static std::vector<TrialRecord> Read(std::istream& in);
+    static std::vector<TrialRecord> ReadFile(const std::string& path);
+};

@@ -1,0 +1,28 @@
+#pragma once
+// What the station keeps of one finished TTFF trial.
+#include <optional>
+#include <string>
+
+struct GeoPosition {
+    double latitude = 0;  // degrees, north positive
+    double longitude = 0; // degrees, east positive
+    std::optional<double> altitude; // metres above mean sea level
+
+    bool operator==(const GeoPosition&) const = default;
+};
+
+struct TrialRecord {
+    int trial = 0;             // number within its test, from 1
+    std::string startType;     // "Warm Start", "Cold Start", "Hot Start"
+    std::string model;         // "RX10" ... "Other"
+    std::string port;          // the GPS port of the run
+    bool passed = false;       // false: timed out
+    std::optional<double> ttff; // seconds booked; none for a timeout
+    bool chipReport = false;   // the TTFF came from the chip's own report
+    std::string timeOfDay;     // local time when the trial ended, "YYYY-MM-DDTHH:MM:SS"
+    std::optional<double> averageCn0; // dB-Hz over the used satellites at the fix
+    int usedSatellites = 0;    // used satellites with a C/N0 at the fix
+    std::optional<GeoPosition> firstFix;
+
+    bool operator==(const TrialRecord&) const = default;
+};

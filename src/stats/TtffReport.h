@@ -1,0 +1,53 @@
+#pragma once
+// A TTFF report: the trials, the statistics per start type (and per
+// station when several ran), the position errors, the verdict and the
+// settings of the test, as JSON; and the records read back from a report.
+#include "stats/PositionError.h"
+#include "stats/TrialRecord.h"
+#include "stats/TtffStatistics.h"
+#include "stats/TtffVerdict.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ReportOptions {
+    std::optional<GeoPosition> reference;
+    std::optional<VerdictCriteria> criteria;
+    // What the test was run with, kept as given ("start", "limit", ports...).
+    nlohmann::json settings = nlohmann::json::object();
+    std::string stationVersion;
+    std::string simulatorVersion; // empty: not known
+};
+
+class TtffReport {
+public:
+    TtffReport(std::vector<TrialRecord> records, ReportOptions options);
+
+    const std::vector<TrialRecord>& Records() const { return m_records; }
+    const ReportOptions& Options() const { return m_options; }
+    std::vector<TtffSummary> PerStartType() const { return TtffStatistics::PerStartType(m_records); }
+    // One summary per station (model and port), in order of appearance.
+    std::vector<TtffSummary> PerStation() const;
+    TtffSummary Overall() const { return TtffStatistics::Summarise(m_records, "all"); }
+    // The error of each record's first fix; none without a reference or fix.
+    std::optional<FixError> ErrorOf(const TrialRecord& record) const;
+    std::vector<FixError> Errors(const std::vector<TrialRecord>& records) const;
+    std::optional<TtffVerdict> Verdict() const;
+
+    nlohmann::json ToJson() const;
+    // The records and options of a report written by ToJson. Throws
+    // std::runtime_error when the document is not one.
+    static TtffReport FromJson(const nlohmann::json& document);
+
+    // The statistics and the verdict as the lines the command prints.
+    std::vector<std::string> SummaryLines() const;
+
+    static std::string StationOf(const TrialRecord& record) { return record.model + " " + record.port; }
+
+private:
+    std::vector<TrialRecord> m_records;
+    ReportOptions m_options;
+};

@@ -1,0 +1,133 @@
+#include "stats/TrialCsv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// A fresh directory, removed with its files at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-stats-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() { std::filesystem::remove_all(m_path); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TrialRecord Passed()
+{
+    TrialRecord r;
+    r.trial = 3;
+    r.startType = "Cold Start";
+    r.model = "RX10";
+    r.port = "/dev/pts/7";
+    r.passed = true;
+    r.ttff = 31.2;
+    r.timeOfDay = "2024-05-02T10:00:40";
+    r.averageCn0 = 41.5;
+    r.usedSatellites = 8;
+    r.firstFix = GeoPosition{48.11731, -11.5167, 545.4};
+    return r;
+}
+
+TEST(TrialCsv, RecordsSurviveWriteAndRead)
+{
+    TrialRecord timeout;
+    timeout.trial = 4;
+    timeout.startType = "Warm Start";
+    timeout.model = "RX30";
+    timeout.port = "ttyUSB0";
+    timeout.timeOfDay = "2024-05-02T10:02:50";
+    TrialRecord awkward = Passed();
+    awkward.port = "odd,\"port\"\nname";
+    awkward.chipReport = true;
+    awkward.ttff = 12.53;
+    awkward.firstFix->altitude.reset();
+    TrialRecord noPosition = Passed();
+    noPosition.firstFix.reset();
+    noPosition.averageCn0.reset();
+    noPosition.usedSatellites = 0;
+    TrialRecord emptyStartType = timeout;
+    emptyStartType.startType = "";
+
+    const struct {
+        const char* name;
+        TrialRecord record;
+    } rows[] = {{"pass", Passed()},
+                {"timeout", timeout},
+                {"quoted port, chip TTFF, no altitude", awkward},
+                {"pass without position or C/N0", noPosition},
+                {"empty start type", emptyStartType}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::istringstream in(TrialCsv::Header() + TrialCsv::Row(row.record));
+        const auto records = TrialCsv::Read(in);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], row.record);
+    }
+}
+
+TEST(TrialCsv, AppendWritesTheHeaderOnlyIntoANewFile)
+{
+    ScratchDir dir;
+    const std::string path = dir.Path() + "/ttff.csv";
+    ASSERT_TRUE(TrialCsv::Append(path, Passed()));
+    TrialRecord second = Passed();
+    second.trial = 4;
+    ASSERT_TRUE(TrialCsv::Append(path, second));
+
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), TrialCsv::Header() + TrialCsv::Row(Passed()) + TrialCsv::Row(second));
+    EXPECT_EQ(TrialCsv::ReadFile(path).size(), 2u);
+    EXPECT_FALSE(TrialCsv::Append(dir.Path() + "/missing/ttff.csv", Passed()));
+}
+
+TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)
+{
+    std::istringstream in("result,ttff_s,extra,trial\r\npass,20.5,x,1\r\n\r\ntimeout,,y,2\r\n");
+    const auto records = TrialCsv::Read(in);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].trial, 1);
+    EXPECT_DOUBLE_EQ(*records[0].ttff, 20.5);
+    EXPECT_FALSE(records[1].passed);
+}
+
+TEST(TrialCsv, NamesTheLineItCannotRead)
+{
+    const std::string header = "trial,result,ttff_s\n1,pass,30\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } rows[] = {
+        {"unknown result", header + "2,fixed,31\n", "line 3: result"},
+        {"TTFF not a number", header + "2,pass,3O.1\n", "line 3: column ttff_s"},
+        {"pass without TTFF", header + "2,pass,\n", "line 3: a passed trial"},
+        {"not our header", "a,b,c\n1,2,3\n", "line 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::istringstream in(row.text);
+        try {
+            TrialCsv::Read(in);
+            ADD_FAILURE() << "read without error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace

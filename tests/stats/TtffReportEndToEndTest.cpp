@@ -1,0 +1,66 @@
+// vantrel-cli ttff against the simulated module with its clock 20 times
+// faster: the window's trial records reach ttff.csv and the report.
+#include "CliRun.h"
+#include "sim/SimProcess.h"
+#include "stats/TrialCsv.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using vantrel::simtest::SimProcess;
+using vantrel::simtest::TempDir;
+
+TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
+{
+    TempDir dir;
+    SimProcess sim(SimProcess::Executable(),
+                   {"--model", "RX10", "--time-scale", "20", "--seed", "7", "--lat", "48.1173", "--lon", "11.5167",
+                    "--json"},
+                   dir / "devicemap", dir.Path());
+    const auto ports = sim.ReadPorts();
+    ASSERT_TRUE(ports.count("gps") && ports.count("main")) << sim.Stderr();
+
+    // Cold starts take 30-40 module seconds, 1.5-2 s here; the limit of 30 s
+    // leaves a loaded machine plenty of room.
+    const CliRun run = RunCli("ttff --workdir " + dir / "station" + " --model RX10 --gps " + ports.at("gps") +
+                                  " --main " + ports.at("main") + " --start cold --limit 30 --trials 2 --report " +
+                                  dir / "r.json" + " --reference 48.1173,11.5167,545.4 --pass-ttff 30 --pass-rate 0.2",
+                              "VANTREL_DEVICEMAP='" + dir / "devicemap" + "'");
+    // 2 of 2 within 30 s: the 95 % lower bound 0.224 reaches 0.2.
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("statistics: Cold Start: trials 2, passes 2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("verdict: PASS: 2 of 2"), std::string::npos) << run.output;
+
+    const auto records = TrialCsv::ReadFile(dir / "station/ttff.csv");
+    ASSERT_EQ(records.size(), 2u);
+    for (const TrialRecord& record : records) {
+        SCOPED_TRACE(record.trial);
+        EXPECT_TRUE(record.passed);
+        EXPECT_EQ(record.startType, "Cold Start");
+        EXPECT_EQ(record.model, "RX10");
+        EXPECT_EQ(record.port, ports.at("gps"));
+        // The signal of the fix's own epoch, even when the tick that books the
+        // pass comes while the worker is still inside that epoch.
+        EXPECT_GT(record.usedSatellites, 0);
+        EXPECT_GT(record.averageCn0.value_or(0), 20);
+        ASSERT_TRUE(record.firstFix);
+        EXPECT_NEAR(record.firstFix->latitude, 48.1173, 0.001);
+        EXPECT_NEAR(record.firstFix->longitude, 11.5167, 0.001);
+    }
+    EXPECT_EQ(records[0].trial, 1);
+    EXPECT_EQ(records[1].trial, 2);
+
+    std::ifstream in(dir / "r.json");
+    const auto json = nlohmann::json::parse(in);
+    ASSERT_EQ(json["trials"].size(), 2u);
+    EXPECT_LT(json["trials"][0]["error_2d_m"].get<double>(), 100);
+    EXPECT_EQ(json["settings"]["trials"], 2);
+    EXPECT_EQ(json["verdict"]["result"], "PASS");
+}
+
+} // namespace

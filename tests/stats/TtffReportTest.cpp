@@ -1,0 +1,105 @@
+#include "stats/TrialCsv.h"
+#include "stats/TtffChart.h"
+#include "stats/TtffReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The fixture: five cold starts (one timeout) and one warm start of one module.
+TtffReport FixtureReport(bool withVerdict)
+{
+    ReportOptions options;
+    options.reference = GeoPosition{48.1173, 11.5167, 545.4};
+    if (withVerdict)
+        options.criteria = VerdictCriteria{45, 0.5, 0.9};
+    options.settings = {{"start", "cold"}, {"limit", 60}};
+    options.stationVersion = "3.0.0";
+    return TtffReport(TrialCsv::ReadFile(STATS_FIXTURE_DIR "/ttff.csv"), options);
+}
+
+TEST(TtffReport, JsonHoldsTrialsStatisticsAndVerdict)
+{
+    const nlohmann::json json = FixtureReport(true).ToJson();
+    ASSERT_EQ(json.at("trials").size(), 6u);
+    EXPECT_EQ(json["trials"][2]["result"], "timeout");
+    EXPECT_TRUE(json["trials"][2]["error_2d_m"].is_null());
+    // Trial 1 is 0.00001 degrees of latitude (1.11 m) north and 0.5 m up.
+    EXPECT_NEAR(json["trials"][0]["error_2d_m"].get<double>(), 1.113, 0.005);
+    EXPECT_NEAR(json["trials"][0]["error_3d_m"].get<double>(), std::hypot(1.113, 0.5), 0.005);
+
+    const auto& perType = json["statistics"]["per_start_type"];
+    ASSERT_EQ(perType.size(), 2u);
+    EXPECT_EQ(perType[0]["label"], "Cold Start");
+    EXPECT_EQ(perType[0]["trials"], 5);
+    EXPECT_EQ(perType[0]["timeouts"], 1);
+    EXPECT_NEAR(perType[0]["ttff_s"]["median"].get<double>(), (35.4 + 38.0) / 2, 1e-9);
+    EXPECT_EQ(perType[0]["fixes_with_error"], 4);
+    EXPECT_FALSE(perType[0]["cep50_m"].is_null());
+    EXPECT_EQ(json["statistics"]["per_station"].size(), 1u);
+
+    // 4 of 6 within 45 s.
+    EXPECT_EQ(json["verdict"]["within"], 4);
+    EXPECT_EQ(json["verdict"]["trials"], 6);
+    EXPECT_EQ(json["verdict"]["method"], "one-sided Clopper-Pearson lower bound");
+    EXPECT_EQ(json["station"]["version"], "3.0.0");
+    EXPECT_TRUE(json["simulator"].is_null());
+}
+
+TEST(TtffReport, JsonReadsBackToTheSameReport)
+{
+    for (const bool withVerdict : {true, false}) {
+        SCOPED_TRACE(withVerdict ? "with verdict" : "without verdict");
+        const TtffReport original = FixtureReport(withVerdict);
+        const TtffReport back = TtffReport::FromJson(original.ToJson());
+        EXPECT_EQ(back.Records(), original.Records());
+        EXPECT_EQ(back.ToJson(), original.ToJson());
+    }
+    EXPECT_THROW(TtffReport::FromJson({{"trials", {{{"trial", "one"}}}}}), std::runtime_error);
+}
+
+TEST(TtffReport, SvgShowsEveryTrialTheLimitAndAHistogramPerStartType)
+{
+    const std::string svg = TtffChart::Svg(FixtureReport(true));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("</svg>\n"), std::string::npos);
+    EXPECT_EQ(Count(svg, "class=\"trial pass\""), 5u);
+    EXPECT_EQ(Count(svg, "class=\"trial timeout\""), 1u);
+    EXPECT_EQ(Count(svg, "class=\"limit\""), 1u);
+    EXPECT_NE(svg.find("limit 45 s"), std::string::npos);
+    EXPECT_EQ(Count(svg, "TTFF histogram, "), 2u);
+    EXPECT_EQ(Count(svg, "<g>"), Count(svg, "</g>"));
+}
+
+TEST(TtffReport, SvgWithoutAnyPassStillDrawsAndEscapesNames)
+{
+    TrialRecord timeout;
+    timeout.startType = "Cold <Start> & co";
+    const std::string svg = TtffChart::Svg(TtffReport({timeout}, {}));
+    EXPECT_NE(svg.find("Cold &lt;Start&gt; &amp; co"), std::string::npos);
+    EXPECT_EQ(svg.find("<Start>"), std::string::npos);
+    EXPECT_NE(svg.find("no passed trial"), std::string::npos);
+    EXPECT_EQ(Count(svg, "class=\"limit\""), 0u);
+}
+
+TEST(TtffReport, SummaryLinesGiveStatisticsCepAndVerdict)
+{
+    const auto lines = FixtureReport(true).SummaryLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("statistics: Cold Start: trials 5, passes 4, timeouts 1, success 80.0%", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("CEP50 "), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("statistics: Warm Start: trials 1", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("verdict: ", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#include "ReportCommand.h"
+
+#include "stats/TtffReportFile.h"
+
+#include <iostream>
+#include <stdexcept>
+
+ReportCommand::ReportCommand(CLI::App& app)
+{
+    CLI::App* command = app.add_subcommand("report", "statistics, verdict and a report from ttff.csv or a .json report");
+    command->add_option("input", m_input, "ttff.csv (or another .csv of trials) or a .json report")
+        ->required()
+        ->check(CLI::ExistingFile);
+    m_report.AddTo(*command, "--out", true);
+    command->callback([this] { Run(); });
+}
+
+void ReportCommand::Run() const
+{
+    int status = -1;
+    try {
+        status = m_report.Finish(TtffReportFile::Read(m_input, m_report.Options()), std::cout);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "report: " << error.what() << '\n';
+        throw CLI::RuntimeError(1);
+    }
+    if (status > 0)
+        throw CLI::RuntimeError(status);
+}

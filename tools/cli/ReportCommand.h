@@ -1,0 +1,23 @@
+#pragma once
+// "report INPUT --out FILE [--reference LAT,LON[,ALT]] [--pass-ttff S
+// [--pass-rate P] [--confidence C]]": statistics, verdict and a report
+// (.csv, .json or .svg) from the trials of a ttff.csv written by the window
+// or the CLI, or of a .json report (whose reference and criteria are used
+// unless given again). Exit status: the verdict's (0 PASS, 1 FAIL) when one
+// was asked for, else 0; 1 when the input cannot be read; 2 for wrong usage.
+#include "ReportSettings.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+class ReportCommand {
+public:
+    explicit ReportCommand(CLI::App& app);
+
+private:
+    void Run() const;
+
+    ReportSettings m_report;
+    std::string m_input;
+};
