@@ -118,7 +118,7 @@ public:
             std::ofstream(m_dir.Path() / "Bat/gpsconfig50.xml")
                 << "[CONFIG]\nTimeScale=\"" << m_options.hotTimeScale << "\"\nRate=\"" << m_options.rate
                 << "\"\nTruth=\"" << truth.string() << "\"\n";
-            sims.push_back(Start({"pair", "--count", "2"}));
+            sims.push_back(Start({"pair", "--count", "2", "--json"}));
             const auto ports = sims.back()->ReadPorts();
             settings.pair = ports.at("pair0.a");
             settings.gps = ports.at("pair0.b");
@@ -126,7 +126,7 @@ public:
             settings.rfType = 0;
         } else {
             sims.push_back(Start({"--model", "RX10", "--time-scale", std::to_string(m_options.timeScale), "--rate",
-                                  std::to_string(m_options.rate), "--truth", truth.string()}));
+                                  std::to_string(m_options.rate), "--truth", truth.string(), "--json"}));
             const auto ports = sims.back()->ReadPorts();
             settings.gps = ports.at("gps");
             settings.main = ports.at("main");

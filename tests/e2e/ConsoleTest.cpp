@@ -42,11 +42,11 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
         {"AT passed, typed in lower case", "RX10", kRx10, Ports::Module, "at+cgpsstatus?",
          "[PASS:] Command has send.", kBlue,
          [](ConsoleTest& t) {
-             const auto lines = t.StatusLines();
-             ASSERT_EQ(lines.size(), 1u);
-             EXPECT_EQ(lines[0].rfind("[Return:] ", 0), 0u);
-             EXPECT_NE(lines[0].find("+CGPSSTATUS: Location"), std::string::npos) << lines[0];
-             EXPECT_NE(lines[0].find("OK"), std::string::npos);
+             // The whole reply, line ends and all, follows the head.
+             const std::string status = t.Window().GetDlgItemText(IDC_STATUS);
+             EXPECT_EQ(status.rfind("[Return:] ", 0), 0u);
+             EXPECT_NE(status.find("+CGPSSTATUS: Location"), std::string::npos) << status;
+             EXPECT_NE(status.find("OK\r\n"), std::string::npos) << status;
          }},
         {"AT refused", "RX10", kRx10, Ports::Module, "AT+NOSUCH", "[FAIL:] Command send fail.", kRed, nullptr},
         {"NMEA passed, typed in lower case", "Other", kOther, Ports::Module, kWarmRestart,
@@ -108,6 +108,26 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
             row.check(*this);
         EndCase();
     }
+}
+
+} // namespace
+} // namespace vantrel::e2e
+
+namespace vantrel::e2e {
+namespace {
+
+TEST_F(ConsoleTest, CommandsSentDuringARunTakeTurnsWithTheReadingLoop)
+{
+    Apply(kOther, StartSim({"--model", "Other", "--time-scale", "20", "--seed", "1", "--truth", Truth()}));
+    ASSERT_TRUE(RunUntilReading());
+    EXPECT_EQ(Station().Send(kWarmRestart), "[PASS:] The Command has send.");
+    EXPECT_EQ(Station().Send("AT+CGPSSTATUS?"), "[PASS:] Command has send.");
+    EXPECT_TRUE(Window().Reading());
+    // The loop goes on reading what the restarted module sends.
+    Window().SetDlgItemText(IDC_RAW, "");
+    EXPECT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_RAW).find("$GPGGA") != std::string::npos; },
+                           std::chrono::seconds(10)));
+    EXPECT_EQ(TruthEvents(Truth(), "restart").back()["source"], "PSRF101");
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST_F(RunStopTest, StopDuringTheBringUpEndsTheRunWithTheFailureOfTheStepInProgr
     // The exchange on the closed port gives up at its time limit of 3 s.
     ASSERT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, 20s));
     ExpectRunEnded();
-    EXPECT_EQ(StatusLines().back(), "[FAIL:] No GPS NMEA output!please check.");
+    EXPECT_EQ(LastStatusLine(), "[FAIL:] No GPS NMEA output!please check.");
 }
 
 TEST_F(RunStopTest, RunAfterStopWaitsForTheStoppedWorkerThenStartsAFreshRun)

@@ -115,6 +115,12 @@ bool StationFixture::StatusHas(const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string StationFixture::LastStatusLine()
+{
+    const auto lines = StatusLines();
+    return lines.empty() ? std::string() : lines.back();
+}
+
 std::vector<std::string> StationFixture::MessageBoxTexts()
 {
     std::vector<std::string> texts;

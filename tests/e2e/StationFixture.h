@@ -67,6 +67,8 @@ public:
 
     std::vector<std::string> StatusLines();
     bool StatusHas(const std::string& line);
+    // The last status line; empty when there is none.
+    std::string LastStatusLine();
     std::vector<std::string> MessageBoxTexts();
 
     // Child processes of this test program, with their command lines

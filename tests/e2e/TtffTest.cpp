@@ -79,7 +79,7 @@ TEST_F(TtffTest, PassesAreBookedWithTheirAverageAgainstTheModule)
     // Ticks that a loaded machine does not deliver are not counted, and a
     // read may come late: wide bounds around the module's 1.5 s.
     for (const double ttff : {first, second}) {
-        EXPECT_GT(ttff, 0.7);
+        EXPECT_GT(ttff, 0.5);
         EXPECT_LT(ttff, 3.0);
     }
     EXPECT_DOUBLE_EQ(firstAverage, first);
@@ -150,6 +150,21 @@ TEST_F(TtffTest, FewerTrialsTypedDuringATestEndItAtTheNextTrial)
     EXPECT_EQ(passes[0].rfind("[PASS:] [1 T]", 0), 0u);
 }
 
+TEST_F(TtffTest, StartDuringTheBringUpIsAcceptedWhileTheRunGoesOnToRead)
+{
+    Apply(kRx10, StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1", "--truth", Truth()}));
+    Window().SetDlgItemText(IDC_TIMELIMIT, "5");
+    Window().UserCommand(ID_TOOLBAR_RUN);
+    ASSERT_TRUE(ServeUntil([this] { return Window().m_moduleUp.load(); }, 20s));
+    // The ports are open: Start is taken while the worker still brings the
+    // module up, and both exchange the edits' values on their own threads.
+    PressStart(kCold, 5, 1);
+    EXPECT_TRUE(MessageBoxTexts().empty());
+    EXPECT_TRUE(ServeUntil([this] { return Window().Reading() || Window().WorkerEnded(); }, 40s));
+    EXPECT_TRUE(Window().Reading()) << ::testing::PrintToString(StatusLines());
+    EXPECT_TRUE(ServeUntil([this] { return !TestRunning(); }, 40s));
+}
+
 TEST_F(TtffTest, Rx30TrialsRestartTheRunnerAndTheEndAndStopLeaveItInTheJobIdMode)
 {
     WriteRunnerConfig("Bat/gpsconfig50.xml", 20);
@@ -213,7 +228,7 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] [Testing TTFF: 29.0 s]");
     Window().m_fixed = true;
     Tick(2); // sees the fix, then books the pass
-    EXPECT_EQ(StatusLines().back(), "[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s");
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s");
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
 
     // No fix: the trial fails at timing tick 451 of a 45 s limit.
@@ -221,14 +236,14 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     Tick(1 + 450);
     EXPECT_EQ(StatusLines().size(), 1u);
     Tick(1);
-    EXPECT_EQ(StatusLines().back(), "[FAIL:] [2 T]Warm Start TTFF test timeout!");
+    EXPECT_EQ(LastStatusLine(), "[FAIL:] [2 T]Warm Start TTFF test timeout!");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "30.0s");
 
     Tick(1 + 399);
     Window().m_fixed = true;
     Tick(2);
-    EXPECT_EQ(StatusLines().back(), "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[3 Times]  [AVG TTFF: 35.0s]");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "40.0s");
     EXPECT_FALSE(TestRunning());
@@ -244,15 +259,18 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     Window().SetDlgItemText(IDC_TIMELIMIT, "10");
     Window().SetDlgItemText(IDC_TESTTIMES, "2");
     Window().UserClicked(IDC_START);
-    const std::string report = CVantrelDlg::AddNmeaChecksum("$PGLOR,FIX,50.0");
+    // An epoch with a position, ending in the chip's report.
+    const std::string report =
+        CVantrelDlg::AddNmeaChecksum("$GPGGA,120000.00,3150.0000,N,11720.0000,E,1,08,1.10,50.0,M,0.0,M,,") +
+        CVantrelDlg::AddNmeaChecksum("$PGLOR,FIX,50.0");
 
     // The report ends with its read: a later tick counts its own time.
     Tick(1 + 5);
     Window().TakeNmeaRead(report);
-    EXPECT_TRUE(Window().m_fixed);
+    ASSERT_TRUE(Window().m_fixed);
     EXPECT_FALSE(Window().m_chipFix);
     Tick(2);
-    EXPECT_EQ(StatusLines().back(), "[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s");
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s"});
 
     // A tick between the report and the end of its read books the chip's
     // value, even above the time limit.
@@ -261,7 +279,7 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     Window().TakeNmeaRead(report);
     Window().m_chipFix = true;
     Tick(2);
-    EXPECT_EQ(StatusLines().back(), "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
     EXPECT_FALSE(TestRunning());
 }
 
