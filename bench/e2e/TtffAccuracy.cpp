@@ -9,7 +9,10 @@
 // starts run on an RX10 (restart sentence), hot starts on an RX30 through
 // the runner stand-in (the only model that offers HOT).
 //
-//   vantrel_ttff_accuracy [--trials N] [--time-scale K] [--hot-time-scale K] [--rate R] [--verbose]
+//   vantrel_ttff_accuracy [--trials N] [--time-scale K] [--hot-time-scale K] [--epochs-per-second R] [--verbose]
+//
+// The module sends R epochs per second of real time (default 1, as a real
+// module does), whatever its clock's speed-up.
 //
 // Prints, per start type: trials passed, mean of booked minus truth, the
 // worst difference, and the share of trials within 0.1 s and 0.2 s.
@@ -40,7 +43,7 @@ struct Options {
     int trials = 10;
     double timeScale = 10;   // warm and cold: 2.5-4 s of real time
     double hotTimeScale = 1; // hot: 1-2 s of real time
-    double rate = 1;         // module epochs per module second
+    double epochsPerSecond = 1; // real time
     bool verbose = false;
 };
 
@@ -116,7 +119,8 @@ public:
         settings.model = kind.model;
         if (kind.model == 3) {
             std::ofstream(m_dir.Path() / "Bat/gpsconfig50.xml")
-                << "[CONFIG]\nTimeScale=\"" << m_options.hotTimeScale << "\"\nRate=\"" << m_options.rate
+                << "[CONFIG]\nTimeScale=\"" << m_options.hotTimeScale << "\"\nRate=\""
+                << m_options.epochsPerSecond / m_options.hotTimeScale
                 << "\"\nTruth=\"" << truth.string() << "\"\n";
             sims.push_back(Start({"pair", "--count", "2", "--json"}));
             const auto ports = sims.back()->ReadPorts();
@@ -126,7 +130,7 @@ public:
             settings.rfType = 0;
         } else {
             sims.push_back(Start({"--model", "RX10", "--time-scale", std::to_string(m_options.timeScale), "--rate",
-                                  std::to_string(m_options.rate), "--truth", truth.string(), "--json"}));
+                                  std::to_string(m_options.epochsPerSecond / m_options.timeScale), "--truth", truth.string(), "--json"}));
             const auto ports = sims.back()->ReadPorts();
             settings.gps = ports.at("gps");
             settings.main = ports.at("main");
@@ -220,7 +224,8 @@ int main(int argc, char** argv)
         ->check(CLI::Range(0.1, 100.0));
     app.add_option("--hot-time-scale", options.hotTimeScale, "module clock speed-up for hot starts (RX30)")
         ->check(CLI::Range(0.1, 100.0));
-    app.add_option("--rate", options.rate, "epochs per module second")->check(CLI::Range(0.1, 50.0));
+    app.add_option("--epochs-per-second", options.epochsPerSecond, "epochs the module sends per real second")
+        ->check(CLI::Range(1.0, 20.0));
     app.add_flag("--verbose", options.verbose, "print every trial");
     CLI11_PARSE(app, argc, argv);
 
@@ -229,8 +234,8 @@ int main(int argc, char** argv)
         {"cold", 0, 1, "PSRF101"},
         {"hot", 3, 2, "runner Hot_Starts"},
     };
-    std::printf("TTFF accuracy: %d trials per start type, time scale %g (hot %g), %g epochs per module second\n",
-                options.trials, options.timeScale, options.hotTimeScale, options.rate);
+    std::printf("TTFF accuracy: %d trials per start type, time scale %g (hot %g), %g epochs per real second\n",
+                options.trials, options.timeScale, options.hotTimeScale, options.epochsPerSecond);
     try {
         Bench bench(options);
         for (const StartKind& kind : kinds) {

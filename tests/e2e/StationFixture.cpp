@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -131,19 +133,27 @@ std::vector<std::string> StationFixture::MessageBoxTexts()
 
 std::vector<std::vector<std::string>> StationFixture::ChildCommandLines()
 {
+    // Every process whose parent is this program; the per-thread lists of
+    // children are not reliable while processes start and end.
     std::vector<std::vector<std::string>> children;
-    // A child belongs to the thread that started it, or to another thread
-    // of the program once that one has ended.
-    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream list(task.path() / "children");
-        for (pid_t pid; list >> pid;) {
-            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-            std::vector<std::string> words;
-            for (std::string word; std::getline(cmdline, word, '\0');)
-                words.push_back(word);
-            if (!words.empty())
-                children.push_back(words);
-        }
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text))
+            continue;
+        // pid (command) state ppid ...
+        std::istringstream rest(text.substr(text.rfind(')') + 1));
+        std::string state;
+        std::string ppid;
+        if (!(rest >> state >> ppid) || ppid != self)
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::vector<std::string> words;
+        for (std::string word; std::getline(cmdline, word, '\0');)
+            words.push_back(word);
+        if (!words.empty())
+            children.push_back(words);
     }
     return children;
 }
