@@ -199,6 +199,9 @@ private:
     bool OpenConsolePorts();
 
     std::thread m_worker;
+    // The time limit of the run's NMEA wait, taken by Run before the worker
+    // starts; m_timeLimit itself belongs to the UI thread's data exchange.
+    int m_runTimeLimit = 0;
     std::atomic<bool> m_workerEnded{true};
     std::atomic<bool> m_reading{false};
     // Set when the window closes: pauses and exchanges of the worker end at once.

@@ -72,6 +72,9 @@ void CVantrelDlg::OnRun()
     }
     m_running = 1;
     m_workerEnded = false;
+    // The edits go on being exchanged on this thread (Start, every TTFF
+    // tick, closing); the worker keeps the limit shown when Run was pressed.
+    m_runTimeLimit = m_timeLimit;
     m_worker = std::thread([this] {
         RunThread();
         m_reading = false;
@@ -228,7 +231,7 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
         AppendStatus(step.status);
         if (step.port == kNone)
             continue;
-        const int limit = step.limit == kTimeLimit ? m_timeLimit : step.limit;
+        const int limit = step.limit == kTimeLimit ? m_runTimeLimit : step.limit;
         if (m_closing || !m_ports[step.port].SendAndExpect(step.command, step.expected, limit)) {
             AppendStatus(step.failure);
             throw RunFailed();

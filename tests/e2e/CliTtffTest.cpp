@@ -1,0 +1,154 @@
+// vantrel-cli ttff, run as a program against the simulated module: every
+// model passes; a silent module and one without fix fail with their lines.
+#include "StationFixture.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace vantrel::e2e {
+namespace {
+
+struct CliResult {
+    int status = -1; // -1: did not end in time and was killed
+    std::vector<std::string> lines;
+};
+
+// Runs vantrel-cli with its standard output in a file of the working
+// directory, and waits for it at most `bound`.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& output,
+                 std::chrono::seconds bound)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = {"vantrel-cli"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, VANTREL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    CliResult result;
+    if (error != 0) {
+        ADD_FAILURE() << "cannot start vantrel-cli: " << std::strerror(error);
+        return result;
+    }
+    const auto end = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            status = -1;
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    if (status != -1 && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    const std::string text = ReadFileBytes(output);
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        result.lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+// The status lines of the output, without the info line's changes.
+std::vector<std::string> StatusOf(const CliResult& result)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : result.lines)
+        if (line.rfind("info: ", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+class CliTtffTest : public StationFixture {
+protected:
+    std::vector<std::string> PortOptions(const char* model, const Ports& ports)
+    {
+        std::vector<std::string> options = {"--workdir", WorkDir().Path().string(), "--model", model};
+        if (std::string(model) == "RX30") {
+            options.insert(options.end(), {"--gps", ports.at("pair0.b"), "--pair", ports.at("pair0.a"), "--main",
+                                           ports.at("pair1.a"), "--rf-type", "0"});
+            return options;
+        }
+        options.insert(options.end(), {"--gps", ports.at("gps")});
+        if (ports.count("main"))
+            options.insert(options.end(), {"--main", ports.at("main")});
+        return options;
+    }
+
+    CliResult Ttff(std::vector<std::string> options, const std::vector<std::string>& test)
+    {
+        options.insert(options.begin(), "ttff");
+        options.insert(options.end(), test.begin(), test.end());
+        // A bring-up of a few seconds and a trial of two at most; a loaded
+        // machine may stretch both many times.
+        return RunCli(options, WorkDir().Path() / "cli-output.txt", 90s);
+    }
+};
+
+TEST_F(CliTtffTest, EveryModelPassesAgainstTheModule)
+{
+    for (const char* model : {"RX10", "RX20", "RX20MCU", "Other", "RX30"}) {
+        SCOPED_TRACE(model);
+        Ports ports;
+        if (std::string(model) == "RX30") {
+            WriteRunnerConfig("Bat/gpsconfig50.xml", 20);
+            ports = StartPairs(2);
+        } else {
+            ports = StartSim({"--model", model, "--time-scale", "20", "--seed", "1"});
+        }
+        const CliResult result = Ttff(PortOptions(model, ports), {"--start", "cold", "--limit", "30", "--trials", "1"});
+        EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
+        const auto status = StatusOf(result);
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back().rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.back();
+        EndCase();
+    }
+}
+
+TEST_F(CliTtffTest, ASilentModuleAndOneWithoutFixFailWithTheirLines)
+{
+    struct Row {
+        const char* name;
+        const char* fault;
+        std::vector<std::string> status; // the status lines printed, in order
+    };
+    const std::vector<Row> rows = {
+        {"silent", "--silent",
+         {"[INFO:] Please Open module power,connecting...", "[INFO:] 'AT' command Test com port!",
+          "[FAIL:] Connect Module fail!please retry."}},
+        {"no fix", "--no-fix",
+         {"[INFO:] Please Open module power,connecting...", "[INFO:] 'AT' command Test com port!",
+          "[INFO:] AT+CGPSPWR=1 Power on!", "[INFO:] AT+CGPSRST=0 Module reset!",
+          "[INFO:] Waitting for GPS NMEA output...", "[INFO:] GPS NMEA output pass!",
+          "[FAIL:] [1 T]Cold Start TTFF test timeout!"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Ports ports = StartSim({"--model", "RX10", row.fault, "--time-scale", "20", "--seed", "1"});
+        const CliResult result = Ttff(PortOptions("RX10", ports), {"--start", "cold", "--limit", "1", "--trials", "1"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(StatusOf(result), row.status) << ::testing::PrintToString(result.lines);
+        EndCase();
+    }
+}
+
+} // namespace
+} // namespace vantrel::e2e

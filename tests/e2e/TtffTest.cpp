@@ -1,0 +1,287 @@
+// The TTFF test: against the simulated module and the runner stand-in for
+// passes, time-outs, Stop and a changed number of trials; tick by tick for
+// the counting rules, where the fix flag is set by the test itself.
+#include "StationFixture.h"
+
+#include "res/resource.h"
+
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace vantrel::e2e {
+namespace {
+
+constexpr int kWarm = 0;
+constexpr int kCold = 1;
+
+class TtffTest : public StationFixture {
+protected:
+    std::string Truth() const { return (WorkDir().Path() / "truth.jsonl").string(); }
+
+    // An RX10 module, 20 times faster than life, with the given cold start
+    // in module seconds, read by the station.
+    void RunRx10(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"--model", "RX10", "--time-scale", "20", "--seed", "1", "--truth", Truth()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Apply(kRx10, StartSim(args));
+        ASSERT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
+    }
+
+    void PressStart(int startType, int limit, int trials)
+    {
+        Window().SetCurSel(IDC_STARTTYPE, startType);
+        Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(limit));
+        Window().SetDlgItemText(IDC_TESTTIMES, std::to_string(trials));
+        Window().UserClicked(IDC_START);
+    }
+
+    bool TestRunning() { return Host().IsTimerRunning(Window(), 1); }
+
+    std::vector<std::string> LinesStarting(const std::string& head)
+    {
+        std::vector<std::string> found;
+        for (const auto& line : StatusLines())
+            if (line.rfind(head, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+
+    // The TTFF and the average of a pass line.
+    static std::pair<double, double> PassFigures(const std::string& line)
+    {
+        static const std::regex kPass(R"(\[PASS:\] \[\d+ T\]TTFF  (\d+\.\d)s, AVG TTFF: (\d+\.\d)s)");
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(line, m, kPass)) << line;
+        return m.empty() ? std::pair{-1.0, -1.0} : std::pair{std::stod(m[1]), std::stod(m[2])};
+    }
+
+    void Tick(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Window().TimerTick(1);
+    }
+};
+
+TEST_F(TtffTest, PassesAreBookedWithTheirAverageAgainstTheModule)
+{
+    RunRx10({"--ttff-cold", "30"}); // 1.5 s of real time
+    PressStart(kCold, 30, 2);
+    ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 60s));
+
+    const auto passes = LinesStarting("[PASS:]");
+    ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(passes[0].rfind("[PASS:] [1 T]", 0), 0u);
+    EXPECT_EQ(passes[1].rfind("[PASS:] [2 T]", 0), 0u);
+    const auto [first, firstAverage] = PassFigures(passes[0]);
+    const auto [second, average] = PassFigures(passes[1]);
+    // Ticks that a loaded machine does not deliver are not counted, and a
+    // read may come late: wide bounds around the module's 1.5 s.
+    for (const double ttff : {first, second}) {
+        EXPECT_GT(ttff, 0.5);
+        EXPECT_LT(ttff, 3.0);
+    }
+    EXPECT_DOUBLE_EQ(firstAverage, first);
+    EXPECT_NEAR(average, (first + second) / 2, 0.051);
+    char totals[64];
+    std::snprintf(totals, sizeof totals, "[2 Times]  [AVG TTFF: %.1fs]", average);
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), totals);
+    char ttff[16];
+    std::snprintf(ttff, sizeof ttff, "%.1fs", second);
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), ttff);
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_STOP));
+
+    // Each trial reset the module over AT and then restarted it cold with
+    // the restart sentence.
+    const std::string raw = Window().GetDlgItemText(IDC_RAW);
+    EXPECT_NE(raw.find("[INFO:] AT+CGPSRST=0 Cold start!"), std::string::npos);
+    int sentences = 0;
+    for (const auto& restart : TruthEvents(Truth(), "restart"))
+        if (restart["source"] == "PSRF101") {
+            EXPECT_EQ(restart["kind"], "cold");
+            ++sentences;
+        }
+    EXPECT_EQ(sentences, 2);
+}
+
+TEST_F(TtffTest, ATrialWithoutFixTimesOutAndEndsTheTest)
+{
+    RunRx10({"--no-fix"});
+    PressStart(kWarm, 1, 1);
+    // One second of time limit and a tick; the restart exchange comes first.
+    ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] [1 T]Warm Start TTFF test timeout!"});
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[1 Times]  [TTFF timeout!]");
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+}
+
+TEST_F(TtffTest, StopDuringATestEndsItAndKeepsTheTotals)
+{
+    RunRx10({"--ttff-cold", "400"}); // 20 s: the test is still timing when stopped
+    PressStart(kCold, 60, 3);
+    ASSERT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_INFO).rfind("[INFO:] [Testing TTFF:", 0) == 0; },
+                           30s));
+    const std::string totals = Window().GetDlgItemText(IDC_TTFF_TOTALS);
+
+    Window().UserClicked(IDC_STOP);
+    EXPECT_FALSE(TestRunning());
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!");
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_FALSE(Window().IsItemEnabled(IDC_STOP));
+    EXPECT_EQ(Window().GetFocusItem(), IDC_START);
+    Host().PumpFor(500ms);
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!") << "no tick after Stop";
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), totals);
+    EXPECT_TRUE(StatusLines().empty());
+}
+
+TEST_F(TtffTest, FewerTrialsTypedDuringATestEndItAtTheNextTrial)
+{
+    RunRx10({"--ttff-cold", "30"});
+    PressStart(kCold, 30, 5);
+    ASSERT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_INFO).rfind("[INFO:] [Testing TTFF:", 0) == 0; },
+                           30s));
+    Window().SetDlgItemText(IDC_TESTTIMES, "1");
+    ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
+    const auto passes = LinesStarting("[PASS:]");
+    ASSERT_EQ(passes.size(), 1u) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(passes[0].rfind("[PASS:] [1 T]", 0), 0u);
+}
+
+TEST_F(TtffTest, StartDuringTheBringUpIsAcceptedWhileTheRunGoesOnToRead)
+{
+    Apply(kRx10, StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1", "--truth", Truth()}));
+    Window().SetDlgItemText(IDC_TIMELIMIT, "5");
+    Window().UserCommand(ID_TOOLBAR_RUN);
+    ASSERT_TRUE(ServeUntil([this] { return Window().m_moduleUp.load(); }, 20s));
+    // The ports are open: Start is taken while the worker still brings the
+    // module up, and both exchange the edits' values on their own threads.
+    PressStart(kCold, 5, 1);
+    EXPECT_TRUE(MessageBoxTexts().empty());
+    EXPECT_TRUE(ServeUntil([this] { return Window().Reading() || Window().WorkerEnded(); }, 40s));
+    EXPECT_TRUE(Window().Reading()) << ::testing::PrintToString(StatusLines());
+    EXPECT_TRUE(ServeUntil([this] { return !TestRunning(); }, 40s));
+}
+
+TEST_F(TtffTest, Rx30TrialsRestartTheRunnerAndTheEndAndStopLeaveItInTheJobIdMode)
+{
+    WriteRunnerConfig("Bat/gpsconfig50.xml", 20);
+    Apply(kRx30, StartPairs(2));
+    ASSERT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(Window().GetLBText(IDC_STARTTYPE, 2), "HOT");
+
+    PressStart(kCold, 30, 2);
+    // Cold starts of 30-40 module seconds: 2 s each at most.
+    ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 60s));
+    // The fix of this model comes from the chip's PGLOR,FIX report only.
+    EXPECT_EQ(LinesStarting("[PASS:]").size(), 2u) << ::testing::PrintToString(StatusLines());
+
+    // The runner back in the JobID mode has written its start when it runs.
+    const auto sources = [this] {
+        std::vector<std::string> found;
+        for (const auto& restart : TruthEvents(Truth(), "restart"))
+            found.push_back(restart["source"]);
+        return found;
+    };
+    ServeUntil([&] { return sources().size() >= 4; }, 10s);
+    EXPECT_EQ(sources(), (std::vector<std::string>{"runner Periodic", "runner Cold_Starts", "runner Cold_Starts",
+                                                   "runner Periodic"}));
+    const std::vector<std::vector<std::string>> jobIdRunner = {{"Bat/gps50", "Bat/gpsconfig50.xml", "Periodic"}};
+    EXPECT_EQ(Runners(), jobIdRunner);
+
+    // Stop puts a fresh runner into the JobID mode; one runner at a time.
+    Window().UserClicked(IDC_STOP);
+    EXPECT_EQ(Runners(), jobIdRunner);
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!");
+}
+
+// Tick by tick: the GPS port is open on a streaming module so that restarts
+// are answered at once, no reading loop runs, and the test sets the fix flag.
+class TtffCycleTest : public TtffTest {
+protected:
+    void OpenWithoutRun(int model)
+    {
+        const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+        StationSettings settings;
+        settings.model = model;
+        settings.gps = settings.main = settings.pair = ports.at("gps");
+        Station().ApplySettings(settings);
+        ASSERT_TRUE(Window().m_ports[0].Open(ports.at("gps"), 115200));
+        Window().m_moduleUp = true;
+    }
+};
+
+TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive)
+{
+    OpenWithoutRun(kRx20);
+    Window().m_fixed = true;
+    PressStart(kWarm, 45, 3);
+    ASSERT_TRUE(TestRunning());
+
+    // A fix that has not gone away keeps the trial waiting.
+    Tick(5);
+    EXPECT_EQ(Window().m_ttffPhase, 1);
+    Window().m_fixed = false;
+    Tick(1 + 299);
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] [Testing TTFF: 29.0 s]");
+    Window().m_fixed = true;
+    Tick(2); // sees the fix, then books the pass
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s");
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
+
+    // No fix: the trial fails at timing tick 451 of a 45 s limit.
+    Window().m_fixed = false;
+    Tick(1 + 450);
+    EXPECT_EQ(StatusLines().size(), 1u);
+    Tick(1);
+    EXPECT_EQ(LastStatusLine(), "[FAIL:] [2 T]Warm Start TTFF test timeout!");
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "30.0s");
+
+    Tick(1 + 399);
+    Window().m_fixed = true;
+    Tick(2);
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[3 Times]  [AVG TTFF: 35.0s]");
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "40.0s");
+    EXPECT_FALSE(TestRunning());
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_STOP));
+}
+
+TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
+{
+    OpenWithoutRun(kRx30);
+    // No start type: the runner is left alone by the restarts.
+    Window().SetCurSel(IDC_STARTTYPE, -1);
+    Window().SetDlgItemText(IDC_TIMELIMIT, "10");
+    Window().SetDlgItemText(IDC_TESTTIMES, "2");
+    Window().UserClicked(IDC_START);
+    // An epoch with a position, ending in the chip's report.
+    const std::string report =
+        CVantrelDlg::AddNmeaChecksum("$GPGGA,120000.00,3150.0000,N,11720.0000,E,1,08,1.10,50.0,M,0.0,M,,") +
+        CVantrelDlg::AddNmeaChecksum("$PGLOR,FIX,50.0");
+
+    // The report ends with its read: a later tick counts its own time.
+    Tick(1 + 5);
+    Window().TakeNmeaRead(report);
+    ASSERT_TRUE(Window().m_fixed);
+    EXPECT_FALSE(Window().m_chipFix);
+    Tick(2);
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s"});
+
+    // A tick between the report and the end of its read books the chip's
+    // value, even above the time limit.
+    Window().m_fixed = false;
+    Tick(1 + 2);
+    Window().TakeNmeaRead(report);
+    Window().m_chipFix = true;
+    Tick(2);
+    EXPECT_EQ(LastStatusLine(), "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
+    EXPECT_FALSE(TestRunning());
+}
+
+} // namespace
+} // namespace vantrel::e2e
