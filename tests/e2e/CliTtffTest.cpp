@@ -68,12 +68,17 @@ CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
 }
 
 // The status lines of the output, without the info line's changes.
+// The status-pane lines: without the info-line changes and the summary
+// lines (statistics, verdict) printed after the test.
 std::vector<std::string> StatusOf(const CliResult& result)
 {
     std::vector<std::string> lines;
-    for (const auto& line : result.lines)
-        if (line.rfind("info: ", 0) != 0)
+    for (const auto& line : result.lines) {
+        const bool other = line.rfind("info: ", 0) == 0 || line.rfind("statistics: ", 0) == 0 ||
+                           line.rfind("verdict: ", 0) == 0;
+        if (!other)
             lines.push_back(line);
+    }
     return lines;
 }
 
