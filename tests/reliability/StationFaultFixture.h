@@ -58,7 +58,7 @@ protected:
 
     // Serves the window until the condition holds or the deadline passes;
     // whether it holds.
-    bool ServeUntil(const std::function<bool()>& done, std::chrono::seconds deadline = 30s)
+    bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 30s)
     {
         const auto until = std::chrono::steady_clock::now() + deadline;
         station->Host().WaitPumping([&] { return done() || std::chrono::steady_clock::now() >= until; });
