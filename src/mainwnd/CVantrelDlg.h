@@ -164,6 +164,10 @@ private:
     bool OpenConsolePorts();
 
     std::thread m_worker;
+    // The time limit of the bring-up's waits for NMEA, taken when Run is
+    // pressed: the TTFF timer's data exchange rewrites m_timeLimit on the UI
+    // thread while the worker may be waiting.
+    std::atomic<int> m_bringUpLimit{0};
     std::atomic<bool> m_workerEnded{true};
     std::atomic<bool> m_reading{false};
     // Set when the window closes: pauses and exchanges of the worker end at once.

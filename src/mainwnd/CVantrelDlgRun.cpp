@@ -70,6 +70,7 @@ void CVantrelDlg::OnRun()
         Host().WaitPumping([this] { return m_workerEnded.load(); });
         m_worker.join();
     }
+    m_bringUpLimit = m_timeLimit;
     m_running = 1;
     m_workerEnded = false;
     m_worker = std::thread([this] {
@@ -228,7 +229,7 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
         AppendStatus(step.status);
         if (step.port == kNone)
             continue;
-        const int limit = step.limit == kTimeLimit ? m_timeLimit : step.limit;
+        const int limit = step.limit == kTimeLimit ? m_bringUpLimit.load() : step.limit;
         if (m_closing || !m_ports[step.port].SendAndExpect(step.command, step.expected, limit)) {
             AppendStatus(step.failure);
             throw RunFailed();

@@ -41,7 +41,9 @@ TEST_F(StressTest, RunStartStopAndCloseCycleCleanly)
             break;
         case 1: // close while the test and the reading loop run
             break;
-        case 2: // tool-bar Stop during the test, Run again, close
+        case 2: // tool-bar Stop during the test, Run again while its timer
+                // still ticks (its data exchange once raced the bring-up's
+                // read of the time limit), close
             ASSERT_TRUE(Stop());
             ASSERT_TRUE(Run()) << Status();
             break;
