@@ -15,6 +15,9 @@ CRunnerProcess::~CRunnerProcess()
 bool CRunnerProcess::Start(const std::string& program, const std::vector<std::string>& args)
 {
     std::lock_guard lock(m_mutex);
+    // A runner left by a failed run (hanging, or crashed and not yet
+    // reaped) would otherwise outlive its pid here: end it first.
+    StopLocked();
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());

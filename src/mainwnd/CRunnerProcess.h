@@ -14,8 +14,8 @@ public:
     CRunnerProcess(const CRunnerProcess&) = delete;
     CRunnerProcess& operator=(const CRunnerProcess&) = delete;
 
-    // Starts `program` with `args` (argv[1]...), in the current directory
-    // and environment. False, with the system's reason, when no process
+    // Ends the process started last, if any, then starts `program` with
+    // `args` (argv[1]...), in the current directory and environment. False, with the system's reason, when no process
     // could be made (missing or not executable program).
     bool Start(const std::string& program, const std::vector<std::string>& args);
     // Ends the process started last, if any, and reaps it.
