@@ -30,7 +30,8 @@ std::vector<SatView> SkyModel::At(double moduleSeconds, std::mt19937_64& rng) co
         SatView sat;
         sat.prn = i * 7 % 32 + 1;
         sat.elevation = static_cast<int>(std::lround(elevation));
-        sat.azimuth = static_cast<int>(std::lround(std::fmod(i * 53.0 + 170.0 * phase, 360.0)));
+        // Rounding can reach 360, which NMEA writes as 0 (azimuth is 0..359).
+        sat.azimuth = static_cast<int>(std::lround(std::fmod(i * 53.0 + 170.0 * phase, 360.0))) % 360;
         const double strength = 31.0 + 16.0 * std::sin(elevation * std::numbers::pi / 180.0) + noise(rng);
         sat.cn0 = static_cast<int>(std::lround(std::clamp(strength, 30.0, 48.0)));
         sats.push_back(sat);
