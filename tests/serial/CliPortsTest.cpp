@@ -2,34 +2,20 @@
 // machine's ttys and the device map named by VANTREL_DEVICEMAP.
 
 #include "serial/TempDir.h"
+#include "support/CliRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    std::string output;
-};
-
-CliRun RunCli(const std::string& mapPath, const std::string& arguments)
+// The CLI with the device map of the test.
+CliRun RunWithMap(const std::string& mapPath, const std::string& arguments)
 {
-    const std::string command = "VANTREL_DEVICEMAP='" + mapPath + "' '" VANTREL_CLI_PATH "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        output.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return RunCli(arguments, "VANTREL_DEVICEMAP='" + mapPath + "'");
 }
 
 bool Contains(const nlohmann::json& list, const std::string& port)
@@ -46,8 +32,8 @@ protected:
 
 TEST_F(CliPorts, JsonHoldsTheThreeLists)
 {
-    const CliRun run = RunCli(m_map, "ports --json");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const CliRun run = RunWithMap(m_map, "ports --json");
+    ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json lists = nlohmann::json::parse(run.output);
     for (const char* key : {"com", "virtual_gps", "virtual_pair"}) {
         SCOPED_TRACE(key);
@@ -63,8 +49,8 @@ TEST_F(CliPorts, JsonHoldsTheThreeLists)
 
 TEST_F(CliPorts, TextListsEachPortUnderItsHeading)
 {
-    const CliRun run = RunCli(m_map, "ports");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const CliRun run = RunWithMap(m_map, "ports");
+    ASSERT_EQ(run.status, 0) << run.output;
     const std::size_t gps = run.output.find("Virtual GPS ports:\n  /tmp/b\n");
     const std::size_t pair = run.output.find("Virtual PAIR ports:\n  /tmp/a\n");
     EXPECT_EQ(run.output.rfind("COM ports:\n", 0), 0u) << run.output;
@@ -75,8 +61,8 @@ TEST_F(CliPorts, TextListsEachPortUnderItsHeading)
 
 TEST_F(CliPorts, MissingSubcommandFails)
 {
-    EXPECT_NE(RunCli(m_map, "").exitCode, 0);
-    EXPECT_NE(RunCli(m_map, "ports --no-such-option").exitCode, 0);
+    EXPECT_NE(RunWithMap(m_map, "").status, 0);
+    EXPECT_NE(RunWithMap(m_map, "ports --no-such-option").status, 0);
 }
 
 }  // namespace

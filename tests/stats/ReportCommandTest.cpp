@@ -1,5 +1,5 @@
 // vantrel-cli report on a ttff.csv as the window writes it.
-#include "CliRun.h"
+#include "support/CliRun.h"
 #include "sim/SimProcess.h"
 #include "stats/TrialCsv.h"
 

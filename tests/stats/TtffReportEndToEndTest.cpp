@@ -1,6 +1,6 @@
 // vantrel-cli ttff against the simulated module with its clock 20 times
 // faster: the window's trial records reach ttff.csv and the report.
-#include "CliRun.h"
+#include "support/CliRun.h"
 #include "sim/SimProcess.h"
 #include "stats/TrialCsv.h"
 
