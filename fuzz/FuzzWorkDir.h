@@ -2,13 +2,24 @@
 // The working directory of a fuzz target: a fresh directory in memory-backed
 // /dev/shm when there is one, made once per process and entered, so that the
 // files a target writes (log.txt, Config.ini, profile files) cost no disk
-// and never meet another process's files.
+// and never meet another process's files. It is removed when the fuzzer
+// exits normally; after a crash it stays for a look at the files.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <stdlib.h>
+
+inline const std::filesystem::path& FuzzWorkDir();
+
+inline void RemoveFuzzWorkDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FuzzWorkDir(), ignored);
+}
 
 inline const std::filesystem::path& FuzzWorkDir()
 {
@@ -21,6 +32,8 @@ inline const std::filesystem::path& FuzzWorkDir()
         std::filesystem::current_path(pattern);
         return std::filesystem::path(pattern);
     }();
+    // Registered after dir is made, so that it runs before dir is destroyed.
+    [[maybe_unused]] static const int removal = std::atexit(RemoveFuzzWorkDir);
     return dir;
 }
 

@@ -15,7 +15,7 @@ protected:
         });
     }
     // Opens the dialog through Setup and lets `operate` act in it.
-    int Setup(const std::function<int(CDialog&)>& operate)
+    int OpenSetup(const std::function<int(CDialog&)>& operate)
     {
         host.ScriptModal(IDD_SET, operate);
         dlg->OnSetup();
@@ -45,7 +45,7 @@ TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
     StartWithPorts();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Setup([&](CDialog& d) {
+        OpenSetup([&](CDialog& d) {
             d.UserSelected(IDC_SET_MODEL, c.model);
             for (int id : mainRow)
                 EXPECT_EQ(d.IsItemVisible(id), c.mainShown) << id;
@@ -70,7 +70,7 @@ TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
 TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
 {
     StartWithPorts();
-    Setup([](CDialog& d) {
+    OpenSetup([](CDialog& d) {
         d.UserSelected(IDC_SET_GPSCOM, 2);  // COM2
         d.UserSelected(IDC_SET_MAINCOM, 1); // COM10
         d.UserSelected(IDC_SET_GPSBAUD, 1); // 9600
@@ -92,7 +92,7 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
 TEST_F(SettingsDialog, OpeningTakesTheShownBaudRatesEvenOnCancel)
 {
     StartWithPorts();
-    Setup([](CDialog&) { return IDCANCEL; });
+    OpenSetup([](CDialog&) { return IDCANCEL; });
     // Nothing stored: both lists open on their first entry, 4800.
     EXPECT_EQ(dlg->Settings()->m_nGpsBaud, 4800);
     EXPECT_EQ(dlg->Settings()->m_nMainBaud, 4800);
@@ -103,7 +103,7 @@ TEST_F(SettingsDialog, OpeningTakesTheShownBaudRatesEvenOnCancel)
 TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
 {
     StartWithPorts();
-    Setup([](CDialog& d) {
+    OpenSetup([](CDialog& d) {
         d.UserEdited(IDC_SET_GPSCOM, "/dev/ttyUSB3");
         d.UserClicked(IDOK);
         return d.ModalResult();
@@ -115,7 +115,7 @@ TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
 TEST_F(SettingsDialog, ModelChangesAddAndRemoveHotAndCancelKeepsTheRecordUntilTheNextLoad)
 {
     StartWithPorts();
-    Setup([](CDialog& d) {
+    OpenSetup([](CDialog& d) {
         d.UserSelected(IDC_SET_MODEL, 3);
         return IDCANCEL;
     });
@@ -123,7 +123,7 @@ TEST_F(SettingsDialog, ModelChangesAddAndRemoveHotAndCancelKeepsTheRecordUntilTh
     EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 3);
     EXPECT_EQ(dlg->GetLBText(IDC_STARTTYPE, 2), "HOT");
 
-    Setup([&](CDialog& d) {
+    OpenSetup([&](CDialog& d) {
         EXPECT_EQ(d.GetCurSel(IDC_SET_MODEL), 0) << "Setup reloads the stored model";
         d.UserSelected(IDC_SET_MODEL, 3);
         d.UserSelected(IDC_SET_MODEL, 0);
@@ -139,7 +139,7 @@ TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRun)
         SCOPED_TRACE(id);
         dlg->m_running = 1;
         dlg->m_moduleUp = true;
-        Setup([id](CDialog& d) {
+        OpenSetup([id](CDialog& d) {
             d.UserSelected(id, 1);
             return IDCANCEL;
         });
