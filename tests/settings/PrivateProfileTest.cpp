@@ -346,6 +346,27 @@ TEST_F(PrivateProfileTest, WriteThatMayNotReplaceTheFileFailsWithoutDamage)
     }
 }
 
+// A file the user may not read gives the defaults, as a missing one does,
+// and a write may not replace it.
+TEST_F(PrivateProfileTest, UnreadableFileGivesTheDefaultsAndStaysUnchanged)
+{
+    const std::string before = "[Setting]\r\nModel=3\r\n";
+    Put(before);
+    std::filesystem::permissions(m_dir / "Config.ini", std::filesystem::perms::none);
+    std::filesystem::permissions(m_dir.Path(), std::filesystem::perms(0777));
+    const int readDefaults = WriteWithoutPrivileges([this] {
+        return Profile().GetString("Setting", "Model", "dflt", kAll) == "dflt" &&
+               Profile().GetInt("Setting", "Model", 45) == 45;
+    });
+    const int wrote = WriteWithoutPrivileges([this] { return Profile().WriteString("Setting", "Model", "1"); });
+    std::filesystem::permissions(m_dir.Path(), std::filesystem::perms(0700));
+    std::filesystem::permissions(m_dir / "Config.ini", std::filesystem::perms(0600));
+    EXPECT_EQ(readDefaults, 1) << "1: the unreadable file gave the defaults";
+    EXPECT_EQ(wrote, 0) << "0: the write reported failure";
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+}
+
 // A write that breaks off half-way (here at the file size limit) must leave
 // the old file whole and no temporary file behind.
 TEST_F(PrivateProfileTest, WriteThatBreaksOffLeavesTheOldFile)
