@@ -77,6 +77,14 @@ public:
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
+    // The count of satellites in view that the last GSV message gave; 0 after
+    // the satellite display was blanked.
+    int SatellitesInView() const { return m_satsInView; }
+
+    // Who watches the receiver view as it changes (a monitor of its epochs):
+    // called on the worker thread after each piece of received text has been
+    // handled. Set it while no run is on; it must not wait for the UI thread.
+    void WatchNmeaIntake(std::function<void()> pieceHandled) { m_pieceHandled = std::move(pieceHandled); }
 
     // NMEA intake, on the worker thread of a run: one read of the GPS port.
     void ReadNmea();
@@ -225,6 +233,8 @@ private:
 
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;
+    std::atomic<int> m_satsInView{0};
+    std::function<void()> m_pieceHandled;
     std::FILE* m_logFile = nullptr;
     std::atomic<bool> m_logOpen{false};
     std::function<std::tm()> m_dateSource;

@@ -75,8 +75,11 @@ void CVantrelDlg::TakeNmeaRead(const std::string& strRead)
     }
     if (m_showRaw && !strRead.empty())
         AppendRaw(strRead);
-    for (const std::string& piece : m_nmeaFramer.Cut(strRead))
+    for (const std::string& piece : m_nmeaFramer.Cut(strRead)) {
         DispatchNmeaPiece(piece);
+        if (m_pieceHandled)
+            m_pieceHandled();
+    }
 }
 
 void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
@@ -260,6 +263,7 @@ void CVantrelDlg::OnGsv(const std::string& piece)
     const int total = NmeaInt(fields[1]);
     const int number = NmeaInt(fields[2]);
     const int inView = NmeaInt(fields[3]);
+    m_satsInView = inView;
 
     if (number >= 1 && number <= 3) {
         std::lock_guard lock(m_satMutex);
@@ -327,6 +331,7 @@ void CVantrelDlg::ResetSatelliteDisplay()
             m_skyView.OnRefresh();
         }
     }
+    m_satsInView = 0;
     SetPos(IDC_AVGPOWER_BAR, 0);
     m_fixState.SetBackColor(kPanelGrey);
     m_fixed = false;

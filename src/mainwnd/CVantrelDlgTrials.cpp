@@ -3,6 +3,7 @@
 // the window.
 #include "mainwnd/CVantrelDlg.h"
 
+#include "mainwnd/UsedSignal.h"
 #include "settings/SET.h"
 #include "stats/TrialCsv.h"
 
@@ -12,19 +13,6 @@
 namespace {
 
 const char* const kModelNames[] = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
-
-// NMEA ddmm.mmmm (or dddmm.mmmm) and its hemisphere letter as degrees.
-std::optional<double> Degrees(const std::string& field, const std::string& hemisphere)
-{
-    if (field.empty())
-        return std::nullopt;
-    const double value = NmeaDouble(field);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double whole = std::floor(value / 100);
-    const double degrees = whole + (value - whole * 100) / 60;
-    return hemisphere == "S" || hemisphere == "W" ? -degrees : degrees;
-}
 
 std::string LocalTimeNow()
 {
@@ -40,8 +28,8 @@ std::string LocalTimeNow()
 
 void CVantrelDlg::NoteFirstFix(const NmeaFields& gga)
 {
-    const auto latitude = Degrees(gga[2], gga[3]);
-    const auto longitude = Degrees(gga[4], gga[5]);
+    const auto latitude = NmeaDegrees(gga[2], gga[3]);
+    const auto longitude = NmeaDegrees(gga[4], gga[5]);
     if (!latitude || !longitude)
         return;
     std::optional<double> altitude;
@@ -63,20 +51,11 @@ void CVantrelDlg::NoteFixSignal(int gsvNumber, int gsvTotal)
         if (!m_firstFix.position || m_firstFix.signalNoted)
             return;
     }
-    double sum = 0;
-    int used = 0;
-    for (const SatChannel& channel : SatelliteTable()) {
-        const double cn0 = NmeaDouble(channel.snr);
-        if (!channel.used.empty() && std::isfinite(cn0) && cn0 > 0) {
-            sum += cn0;
-            ++used;
-        }
-    }
+    const UsedSignal signal = UsedSignal::Of(SatelliteTable());
     {
         std::lock_guard lock(m_firstFixMutex);
-        m_firstFix.usedSatellites = used;
-        if (used > 0)
-            m_firstFix.averageCn0 = sum / used;
+        m_firstFix.usedSatellites = signal.satellites;
+        m_firstFix.averageCn0 = signal.averageCn0;
         m_firstFix.signalNoted = true;
     }
     m_fixNoted.notify_all();

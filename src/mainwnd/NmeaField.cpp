@@ -1,6 +1,7 @@
 #include "mainwnd/NmeaField.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,6 +60,18 @@ double NmeaDouble(std::string_view field)
     const std::string text(field);
     const CNumericLocale c;
     return std::strtod(text.c_str(), nullptr);
+}
+
+std::optional<double> NmeaDegrees(std::string_view field, std::string_view hemisphere)
+{
+    if (field.empty())
+        return std::nullopt;
+    const double value = NmeaDouble(field);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::floor(value / 100);
+    const double degrees = whole + (value - whole * 100) / 60;
+    return hemisphere == "S" || hemisphere == "W" ? -degrees : degrees;
 }
 
 std::string FormatNumber(const char* format, double value)

@@ -6,6 +6,7 @@
 // the process runs in, and without undefined results on overlong numbers.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ int NmeaInt(std::string_view field);
 
 // atof of a field (decimal, "inf" and "nan" as strtod reads them).
 double NmeaDouble(std::string_view field);
+
+// An NMEA angle, ddmm.mmmm (latitude) or dddmm.mmmm (longitude), with its
+// hemisphere letter, as degrees: south and west negative. None for an empty
+// or unreadable field.
+std::optional<double> NmeaDegrees(std::string_view field, std::string_view hemisphere);
 
 // snprintf of one number with a printf format such as "%.4fKm", with '.' as
 // the decimal point.

@@ -143,6 +143,7 @@ nlohmann::json TtffReport::ToJson() const
         {"station", {{"name", "vantrel"}, {"version", m_options.stationVersion}}},
         {"simulator", m_options.simulatorVersion.empty() ? json(nullptr) : json({{"version", m_options.simulatorVersion}})},
         {"settings", m_options.settings},
+        {"stations", m_options.stations},
         {"reference", PositionJson(m_options.reference)},
         {"trials", trials},
         {"statistics",
@@ -189,6 +190,7 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
         ReportOptions options;
         options.reference = PositionFrom(document.value("reference", json(nullptr)));
         options.settings = document.value("settings", json::object());
+        options.stations = document.value("stations", json::array());
         const json verdict = document.value("verdict", json(nullptr));
         if (!verdict.is_null()) {
             options.criteria = VerdictCriteria{verdict.at("pass_ttff_s").get<double>(),

@@ -20,6 +20,9 @@ struct ReportOptions {
     nlohmann::json settings = nlohmann::json::object();
     std::string stationVersion;
     std::string simulatorVersion; // empty: not known
+    // The stations of a test run side by side, one object each (name,
+    // model, port, working directory, outcome); empty for one station.
+    nlohmann::json stations = nlohmann::json::array();
 };
 
 class TtffReport {

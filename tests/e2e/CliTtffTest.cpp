@@ -1,71 +1,12 @@
 // vantrel-cli ttff, run as a program against the simulated module: every
 // model passes; a silent module and one without fix fail with their lines.
+#include "CliProcess.h"
 #include "StationFixture.h"
-
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
 namespace vantrel::e2e {
 namespace {
-
-struct CliResult {
-    int status = -1; // -1: did not end in time and was killed
-    std::vector<std::string> lines;
-};
-
-// Runs vantrel-cli with its standard output in a file of the working
-// directory, and waits for it at most `bound`.
-CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& output,
-                 std::chrono::seconds bound)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {"vantrel-cli"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, VANTREL_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    CliResult result;
-    if (error != 0) {
-        ADD_FAILURE() << "cannot start vantrel-cli: " << std::strerror(error);
-        return result;
-    }
-    const auto end = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    if (status != -1 && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    const std::string text = ReadFileBytes(output);
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        result.lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
 
 // The status lines of the output, without the info line's changes.
 // The status-pane lines: without the info-line changes and the summary

@@ -61,6 +61,9 @@ TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
     EXPECT_LT(json["trials"][0]["error_2d_m"].get<double>(), 100);
     EXPECT_EQ(json["settings"]["trials"], 2);
     EXPECT_EQ(json["verdict"]["result"], "PASS");
+    // The module is the simulator, known by its entry in the device map.
+    EXPECT_EQ(json["station"]["version"], VANTREL_VERSION);
+    EXPECT_EQ(json["simulator"], nlohmann::json({{"version", VANTREL_VERSION}}));
 }
 
 } // namespace

@@ -66,20 +66,19 @@ void HeadlessStation::ApplySettings(const StationSettings& s)
     m_dlg.SaveSettings();
 }
 
-bool HeadlessStation::ServeUntil(const std::function<bool()>& done)
+void HeadlessStation::ServeUntil(const std::function<bool()>& done)
 {
     m_host.WaitPumping([&] {
         Drain();
         return done();
     });
     Drain();
-    return true;
 }
 
-bool HeadlessStation::RunUntilReading()
+bool HeadlessStation::RunUntilReading(const std::function<bool()>& giveUp)
 {
     m_dlg.UserCommand(ID_TOOLBAR_RUN);
-    ServeUntil([this] { return m_dlg.Reading() || m_dlg.WorkerEnded(); });
+    ServeUntil([&] { return m_dlg.Reading() || m_dlg.WorkerEnded() || (giveUp && giveUp()); });
     return m_dlg.Reading();
 }
 

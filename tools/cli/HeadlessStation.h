@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,9 +33,9 @@ public:
     // Applies the settings to the record as an OK of the settings dialog
     // would, and saves them.
     void ApplySettings(const StationSettings& settings);
-    // Presses Run and serves the window until the reading loop runs (true)
-    // or the run has failed (false).
-    bool RunUntilReading();
+    // Presses Run and serves the window until the reading loop runs (true),
+    // the run has failed or `giveUp` holds (false).
+    bool RunUntilReading(const std::function<bool()>& giveUp = {});
     // Selects the start type (0 WARM, 1 COLD, 2 HOT), sets the time limit and
     // the number of trials, presses Start and serves the window until the
     // test ends. True when every trial passed.
@@ -42,13 +43,15 @@ public:
     // Types the command in the console and presses Send; the outcome line.
     std::string Send(const std::string& command);
 
+    // Serves the window, printing its status lines, until `done` holds.
+    void ServeUntil(const std::function<bool()>& done);
+
     CVantrelDlg& Window() { return m_dlg; }
     CHeadlessHost& Host() { return m_host; }
 
 private:
     // Prints what the status pane and the info line got since the last call.
     void Drain();
-    bool ServeUntil(const std::function<bool()>& done);
 
     std::ostream& m_out;
     CHeadlessHost m_host;

@@ -16,6 +16,8 @@ public:
     // The options as given: the reference and the verdict's criteria when set.
     ReportOptions Options() const;
     const std::string& ReportPath() const { return m_reportPath; }
+    // The --reference text as given; empty when none.
+    const std::string& ReferenceText() const { return m_reference; }
     // Makes a relative report path absolute, before the command changes directory.
     void AnchorReportPath();
     // Prints the statistics and the verdict, writes the report file when one

@@ -40,3 +40,9 @@ StationSettings StationOptions::Settings() const
         s.rfType = m_rfType;
     return s;
 }
+
+bool StationOptions::AnySettingGiven() const
+{
+    const StationSettings s = Settings();
+    return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType;
+}

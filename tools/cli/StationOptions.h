@@ -12,6 +12,8 @@ class StationOptions {
 public:
     void AddTo(CLI::App& command);
     StationSettings Settings() const;
+    // True when an option other than --workdir was given.
+    bool AnySettingGiven() const;
     const std::string& WorkDir() const { return m_workdir; }
 
 private:

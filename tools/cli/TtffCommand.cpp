@@ -1,7 +1,10 @@
 #include "TtffCommand.h"
 
+#include "SideBySideTtff.h"
+#include "SimulatorVersion.h"
 #include "WorkingDirectory.h"
 #include "res/resource.h"
+#include "settings/SET.h"
 
 #include <filesystem>
 #include <iostream>
@@ -10,6 +13,9 @@
 namespace {
 
 const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot", 2}};
+
+// The program itself, for the children of a side-by-side test.
+constexpr const char* kSelf = "/proc/self/exe";
 
 } // namespace
 
@@ -21,8 +27,18 @@ TtffCommand::TtffCommand(CLI::App& app)
         ->check(CLI::IsMember(kStartTypes));
     command->add_option("--limit", m_limit, "time limit of a trial in seconds")->check(CLI::NonNegativeNumber);
     command->add_option("--trials", m_trials, "number of trials")->check(CLI::PositiveNumber);
+    command
+        ->add_option("--stations", m_stationsFile,
+                     "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
+                     "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N], '#' comments")
+        ->check(CLI::ExistingFile);
     m_report.AddTo(*command, "--report", false);
-    command->callback([this] { Run(); });
+    command->callback([this] {
+        if (m_stationsFile.empty())
+            Run();
+        else
+            RunSideBySide();
+    });
 }
 
 nlohmann::json TtffCommand::Settings() const
@@ -36,6 +52,16 @@ nlohmann::json TtffCommand::Settings() const
             {"pair", station.pair.value_or("")}};
 }
 
+int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options) const
+{
+    try {
+        return m_report.Finish(TtffReport(std::move(records), std::move(options)), std::cout);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "ttff: " << error.what() << '\n';
+        throw CLI::RuntimeError(1);
+    }
+}
+
 void TtffCommand::Run()
 {
     m_report.AnchorReportPath();
@@ -43,10 +69,15 @@ void TtffCommand::Run()
     bool brought = false;
     bool passed = false;
     std::vector<TrialRecord> records;
+    ReportOptions options = m_report.Options();
+    options.settings = Settings();
     {
         const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
         station.ApplySettings(m_station.Settings());
+        // Learnt while the module's ports are there: the GPS port of the
+        // settings in force, Config.ini's when no option named one.
+        options.simulatorVersion = SimulatorVersion::OfPort(station.Window().Settings()->m_strGpsCom);
         station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(m_limit));
         const int startType = kStartTypes.at(m_start);
         if (startType >= station.Window().GetCount(IDC_STARTTYPE)) {
@@ -60,15 +91,52 @@ void TtffCommand::Run()
         if (!station.Window().TrialFileWritten())
             std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
     }
-    ReportOptions options = m_report.Options();
-    options.settings = Settings();
-    int verdict = -1;
+    const int verdict = Finish(std::move(records), std::move(options));
+    if (!brought || (verdict < 0 ? !passed : verdict != 0))
+        throw CLI::RuntimeError(1);
+}
+
+std::vector<std::string> TtffCommand::SharedTestArguments() const
+{
+    std::vector<std::string> arguments = {"--start", m_start, "--limit", std::to_string(m_limit), "--trials",
+                                          std::to_string(m_trials)};
+    if (!m_report.ReferenceText().empty())
+        arguments.insert(arguments.end(), {"--reference", m_report.ReferenceText()});
+    return arguments;
+}
+
+void TtffCommand::RunSideBySide()
+{
+    if (m_station.AnySettingGiven()) {
+        std::cerr << "ttff: --stations takes the model and ports from its file, not from options\n";
+        throw CLI::RuntimeError(2);
+    }
+    m_report.AnchorReportPath();
+    std::vector<StationEntry> entries;
     try {
-        verdict = m_report.Finish(TtffReport(records, options), std::cout);
+        entries = StationsFile::Read(m_stationsFile);
     } catch (const std::runtime_error& error) {
+        std::cerr << "ttff: " << m_stationsFile << ": " << error.what() << '\n';
+        throw CLI::RuntimeError(2);
+    }
+    SideBySideTtff test(entries, m_station.WorkDir());
+    try {
+        test.Run(kSelf, SharedTestArguments(), std::cout);
+    } catch (const std::exception& error) {
         std::cerr << "ttff: " << error.what() << '\n';
         throw CLI::RuntimeError(1);
     }
-    if (!brought || (verdict < 0 ? !passed : verdict != 0))
+    SideBySideTtff::Outcome outcome = test.Collect(std::cerr);
+
+    ReportOptions options = m_report.Options();
+    options.settings = {{"start", m_start},
+                        {"limit", m_limit},
+                        {"trials", m_trials},
+                        {"stations_file", std::filesystem::absolute(m_stationsFile).string()}};
+    options.stations = outcome.stations;
+    options.simulatorVersion = outcome.simulatorVersion;
+    const int verdict = Finish(std::move(outcome.records), std::move(options));
+    const bool failed = verdict < 0 ? !outcome.everyStationPassed : verdict != 0 || !outcome.everyStationTested;
+    if (failed)
         throw CLI::RuntimeError(1);
 }

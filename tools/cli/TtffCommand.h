@@ -6,9 +6,16 @@
 // the statistics per start type and, with --pass-ttff, the verdict (see
 // ReportSettings), and writes the report asked for with --report.
 // Every trial is also appended to ttff.csv in the working directory.
+//
+// "ttff --stations FILE [--workdir DIR] [test and report options]": the
+// same test on every station of the file (see StationsFile) at once, each
+// in DIR/station-N (see SideBySideTtff); then the statistics per start type,
+// per station and overall, and one report of all the stations' trials.
+//
 // Exit status: with --pass-ttff the verdict's (0 PASS, 1 FAIL; 1 also when
-// the bring-up failed); without it 0 when every trial passed, 1 when a
-// trial or the bring-up failed; 2 for wrong usage.
+// the bring-up failed, or a station ran no trial); without it 0 when every
+// trial of every station passed, 1 when a trial or a bring-up failed; 2 for
+// wrong usage.
 #include "ReportSettings.h"
 #include "StationOptions.h"
 
@@ -21,11 +28,17 @@ public:
 
 private:
     void Run();
+    void RunSideBySide();
     nlohmann::json Settings() const;
+    // The options that every station of a side-by-side test gets.
+    std::vector<std::string> SharedTestArguments() const;
+    // Prints the statistics and writes the report: the verdict's status, or -1.
+    int Finish(std::vector<TrialRecord> records, ReportOptions options) const;
 
     StationOptions m_station;
     ReportSettings m_report;
     std::string m_start = "cold";
     int m_limit = 45;
     int m_trials = 1;
+    std::string m_stationsFile;
 };

@@ -1,6 +1,7 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
 #include "ConsoleSendCommand.h"
+#include "MonitorCommand.h"
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
 #include "ReportCommand.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
 {
     CLI::App app{"vantrel-cli: the Vantrel test station without a window"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("vantrel-cli ") + VANTREL_VERSION);
 
     // One line per subcommand; each object registers itself and must live until the parse ends.
     PortsCommand ports(app);
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     TtffCommand ttff(app);
     ConsoleSendCommand send(app);
     ReportCommand report(app);
+    MonitorCommand monitor(app);
 
     try {
         CLI11_PARSE(app, argc, argv);

@@ -1,5 +1,8 @@
 #include "sim/GpsEngine.h"
 
+#include <cstdio>
+#include <ctime>
+
 namespace vantrel::sim {
 
 GpsEngine::GpsEngine(const EngineConfig& config, TruthLog* truth)
@@ -85,7 +88,8 @@ std::string GpsEngine::TakeEpoch(Clock::time_point now)
     const Clock::time_point due = m_next;
     const bool fixed = Fixed(due);
     std::string bytes;
-    for (std::string& sentence : m_writer.Write(MakeEpoch(due, fixed)))
+    m_lastEpoch = MakeEpoch(due, fixed);
+    for (std::string& sentence : m_writer.Write(m_lastEpoch))
         bytes += m_corrupter.Apply(std::move(sentence), m_rng);
     if (fixed && m_config.chipFixReport && !m_chipFixSent) {
         bytes += m_corrupter.Apply(NmeaEpochWriter::ChipFix(m_drawnTtff), m_rng);
@@ -101,9 +105,43 @@ std::string GpsEngine::TakeEpoch(Clock::time_point now)
     return bytes;
 }
 
+void GpsEngine::LogEpoch(Clock::time_point when) const
+{
+    using namespace std::chrono;
+    const auto centis = duration_cast<milliseconds>(m_lastEpoch.utc.time_since_epoch()).count() / 10;
+    const std::time_t seconds = static_cast<std::time_t>(centis / 100);
+    std::tm tm{};
+    ::gmtime_r(&seconds, &tm);
+    char utc[16];
+    std::snprintf(utc, sizeof utc, "%02d:%02d:%02d.%02d", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<int>(centis % 100));
+    int used = 0;
+    int cn0Sum = 0;
+    for (const SatView& sat : m_lastEpoch.sats) {
+        if (sat.used && sat.cn0) {
+            ++used;
+            cn0Sum += *sat.cn0;
+        }
+    }
+    constexpr double kKmhPerKnot = 1.852;
+    m_truth->Write(when, "epoch",
+                   {{"utc", utc},
+                    {"fixed", m_lastEpoch.fixed},
+                    {"lat_deg", m_lastEpoch.latitude},
+                    {"lon_deg", m_lastEpoch.longitude},
+                    {"alt_m", m_lastEpoch.altitude},
+                    {"speed_kmh", m_lastEpoch.speedKnots * kKmhPerKnot},
+                    {"in_view", m_lastEpoch.sats.size()},
+                    {"used", used},
+                    {"avg_cn0_dbhz", used > 0 ? nlohmann::json(static_cast<double>(cn0Sum) / used) : nullptr}});
+}
+
 void GpsEngine::EpochSent(Clock::time_point when)
 {
-    if (!m_truth || m_startId == 0)
+    if (!m_truth)
+        return;
+    LogEpoch(when);
+    if (m_startId == 0)
         return;
     if (!m_lastFixed && !m_noFixLogged) {
         m_noFixLogged = true;

@@ -61,6 +61,7 @@ public:
 private:
     Clock::duration Real(double moduleSeconds) const;
     Epoch MakeEpoch(Clock::time_point when, bool fixed);
+    void LogEpoch(Clock::time_point when) const;
 
     EngineConfig m_config;
     TruthLog* m_truth;
@@ -81,6 +82,7 @@ private:
     int m_startId = 0;
     double m_drawnTtff = 0;
     bool m_lastFixed = false;
+    Epoch m_lastEpoch;
     bool m_noFixLogged = false;
     bool m_fixLogged = false;
     bool m_chipFixSent = false;

@@ -50,9 +50,12 @@ SimModule::SimModule(const ModuleOptions& options)
     AddPort("gps", *m_gps);
     if (m_main)
         AddPort("main", *m_main);
+    // The device name tells a station which program serves the port, and
+    // its version: "/vantrel-sim/VERSION/PID/ROLE".
     std::vector<MapRegistration::Entry> entries;
+    const std::string device = std::string("/vantrel-sim/") + VANTREL_VERSION + "/" + std::to_string(::getpid()) + "/";
     for (const auto& [role, name] : m_listing.Ports())
-        entries.emplace_back("/sim/" + std::to_string(::getpid()) + "/" + role, name);
+        entries.emplace_back(device + role, name);
     m_registration = std::make_unique<MapRegistration>(MapRegistration::DefaultPath(), entries);
 }
 

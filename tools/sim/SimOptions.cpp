@@ -84,6 +84,7 @@ std::optional<SimOptions> SimOptions::Parse(int argc, char** argv, int& exitStat
     }
 
     CLI::App app{"vantrel-sim: a simulated GPS module behind pseudo-terminals"};
+    app.set_version_flag("--version", std::string("vantrel-sim ") + VANTREL_VERSION);
     AddModuleOptions(app, options.module, ranges);
 
     CLI::App* pair = app.add_subcommand("pair", "virtual null-modem pairs, relayed both ways");

@@ -17,6 +17,11 @@ namespace vantrel::sim {
 //   fix      the first epoch with a fix after restart "id" was written, with
 //            "interval" = its time minus that of the nofix line of "id"
 //   power    "state" off: the GPS part was switched off
+//   epoch    an epoch of simulated output was written: "utc" (hh:mm:ss.ss,
+//            the time its sentences carry), "fixed", "lat_deg", "lon_deg" and
+//            "alt_m" (the true position, before the sentences round it),
+//            "speed_kmh", "in_view", "used" and "avg_cn0_dbhz" (of the used
+//            satellites; null without one)
 // Each line goes out in one write on a file opened for appending, so the
 // runner stand-in's successive processes can share one file.
 class TruthLog {

@@ -1,0 +1,31 @@
+#include "EpochMonitor.h"
+
+#include "mainwnd/CVantrelDlg.h"
+
+#include <utility>
+
+void EpochMonitor::Attach(CVantrelDlg& dlg)
+{
+    m_start = Clock::now();
+    dlg.WatchNmeaIntake([this, &dlg] { PieceHandled(dlg); });
+}
+
+std::vector<ReceiverEpoch> EpochMonitor::TakeEpochs()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_completed, {});
+}
+
+void EpochMonitor::PieceHandled(const CVantrelDlg& dlg)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+    ReceiverEpoch now = ReceiverEpoch::FromWindow(dlg, seconds);
+    if (m_current && now.utc != m_current->utc) {
+        std::lock_guard lock(m_mutex);
+        m_completed.push_back(std::move(*m_current));
+    }
+    if (now.HasTime())
+        m_current = std::move(now);
+    else
+        m_current.reset();
+}

@@ -1,0 +1,70 @@
+#include "MonitorCommand.h"
+
+#include "EpochMonitor.h"
+#include "MonitorSummary.h"
+#include "WorkingDirectory.h"
+#include "app/SignalWatcher.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+MonitorCommand::MonitorCommand(CLI::App& app)
+{
+    CLI::App* command =
+        app.add_subcommand("monitor", "run the reading loop and print every epoch: time, position, fix, satellites");
+    m_station.AddTo(*command);
+    command->add_flag("--json", m_json, "one JSON object a line; status lines to the standard error");
+    command->add_option("--seconds", m_seconds, "end this many seconds after the reading loop began")
+        ->check(CLI::PositiveNumber);
+    command->callback([this] { Run(); });
+}
+
+void MonitorCommand::Run() const
+{
+    using Clock = std::chrono::steady_clock;
+    std::filesystem::create_directories(m_station.WorkDir());
+    const WorkingDirectory inside(m_station.WorkDir());
+    std::ostream& out = std::cout;
+    EpochMonitor monitor;
+    MonitorSummary summary;
+    const auto print = [&] {
+        for (const ReceiverEpoch& epoch : monitor.TakeEpochs()) {
+            summary.Add(epoch);
+            out << (m_json ? epoch.ToJson().dump() : epoch.Line()) << '\n';
+        }
+        out.flush();
+    };
+    std::atomic<bool> stopAsked{false};
+    bool reading = false;
+    bool endedByItself = false;
+    {
+        HeadlessStation station(m_json ? std::cerr : std::cout);
+        station.ApplySettings(m_station.Settings());
+        const SignalWatcher signals([&] {
+            stopAsked = true;
+            station.Host().Post([] {});
+        });
+        monitor.Attach(station.Window());
+        reading = station.RunUntilReading([&] { return stopAsked.load(); });
+        if (reading) {
+            const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(m_seconds));
+            const auto timeUp = [&] { return m_seconds > 0 && Clock::now() >= end; };
+            station.ServeUntil([&] {
+                print();
+                if (stopAsked || timeUp())
+                    return true;
+                endedByItself = station.Window().WorkerEnded();
+                return endedByItself;
+            });
+        }
+        // Closing the window ends the run; epochs completed meanwhile still count.
+    }
+    print();
+    out << (m_json ? summary.ToJson().dump() : summary.Line()) << '\n';
+    out.flush();
+    if (!reading || endedByItself)
+        throw CLI::RuntimeError(1);
+}

@@ -1,0 +1,116 @@
+#include "SideBySideTtff.h"
+
+#include "ChildProcess.h"
+#include "app/SignalWatcher.h"
+#include "stats/TtffReportFile.h"
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <poll.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kReportName = "ttff-report.json";
+// How often the loop that streams the children's lines looks for a signal.
+constexpr int kSignalCheckMs = 200;
+
+} // namespace
+
+SideBySideTtff::SideBySideTtff(const std::vector<StationEntry>& entries, const std::filesystem::path& workdir)
+{
+    const std::filesystem::path base = std::filesystem::absolute(workdir);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Station station;
+        station.name = "station-" + std::to_string(i + 1);
+        station.entry = entries[i];
+        station.workdir = base / station.name;
+        station.report = station.workdir / kReportName;
+        m_stations.push_back(std::move(station));
+    }
+}
+
+void SideBySideTtff::Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out)
+{
+    std::atomic<bool> stopAsked{false};
+    const SignalWatcher signals([&] { stopAsked = true; });
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (Station& station : m_stations) {
+        std::filesystem::create_directories(station.workdir);
+        // A report left by an earlier test must not pass for this one's.
+        std::filesystem::remove(station.report);
+        std::vector<std::string> arguments = {"vantrel-cli", "ttff", "--workdir", station.workdir.string()};
+        for (const std::string& word : station.entry.Arguments())
+            arguments.push_back(word);
+        arguments.insert(arguments.end(), {"--report", station.report.string()});
+        arguments.insert(arguments.end(), testArguments.begin(), testArguments.end());
+        children.push_back(std::make_unique<ChildProcess>(program, arguments));
+    }
+
+    bool passedOn = false;
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> owners;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (children[i]->OutputFd() >= 0) {
+                fds.push_back({children[i]->OutputFd(), POLLIN, 0});
+                owners.push_back(i);
+            }
+        }
+        if (fds.empty())
+            break;
+        ::poll(fds.data(), fds.size(), kSignalCheckMs);
+        if (stopAsked && !passedOn) {
+            for (const auto& child : children)
+                child->Signal(SIGTERM);
+            passedOn = true;
+        }
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents == 0)
+                continue;
+            for (const std::string& line : children[owners[k]]->ReadLines())
+                out << '[' << m_stations[owners[k]].name << "] " << line << '\n';
+        }
+        out.flush();
+    }
+    for (std::size_t i = 0; i < children.size(); ++i)
+        m_stations[i].status = children[i]->Wait();
+}
+
+SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const
+{
+    Outcome outcome;
+    bool versionsAgree = true;
+    for (std::size_t i = 0; i < m_stations.size(); ++i) {
+        const Station& station = m_stations[i];
+        outcome.everyStationPassed = outcome.everyStationPassed && station.status == 0;
+        nlohmann::json simulator = nullptr;
+        std::size_t trials = 0;
+        try {
+            const TtffReport report = TtffReportFile::Read(station.report.string(), ReportOptions{});
+            trials = report.Records().size();
+            outcome.records.insert(outcome.records.end(), report.Records().begin(), report.Records().end());
+            const std::string version = report.Options().simulatorVersion;
+            if (!version.empty())
+                simulator = {{"version", version}};
+            if (i == 0)
+                outcome.simulatorVersion = version;
+            versionsAgree = versionsAgree && version == outcome.simulatorVersion;
+        } catch (const std::runtime_error& error) {
+            problems << '[' << station.name << "] no report: " << error.what() << '\n';
+            versionsAgree = false;
+        }
+        outcome.everyStationTested = outcome.everyStationTested && trials > 0;
+        outcome.stations.push_back({{"name", station.name},
+                                    {"model", station.entry.model},
+                                    {"gps", station.entry.Value("gps")},
+                                    {"workdir", station.workdir.string()},
+                                    {"exit_status", station.status},
+                                    {"trials", trials},
+                                    {"simulator", simulator}});
+    }
+    if (!versionsAgree)
+        outcome.simulatorVersion.clear();
+    return outcome;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The TTFF tests of several stations at once. Each station is one child
+// process of vantrel-cli, "ttff" with the station's model and ports and the
+// shared test options, working in its own directory DIR/station-N (its
+// Config.ini, log.txt, ttff.csv and the report ttff-report.json). Every line
+// a child prints is printed as it comes, with "[station-N] " in front. When
+// all have ended, their reports are gathered into one.
+#include "StationsFile.h"
+
+#include "stats/TrialRecord.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class SideBySideTtff {
+public:
+    struct Station {
+        std::string name; // "station-N"
+        StationEntry entry;
+        std::filesystem::path workdir;
+        std::filesystem::path report; // the child's .json report
+        int status = -1;              // the child's exit status
+    };
+
+    // What the stations' reports hold together.
+    struct Outcome {
+        std::vector<TrialRecord> records; // station by station
+        // One object per station: name, model, gps, workdir, exit status,
+        // trials, simulator ({"version"} or null).
+        nlohmann::json stations = nlohmann::json::array();
+        // The simulator version when every station had the same one.
+        std::string simulatorVersion;
+        bool everyStationPassed = true; // every child ended with status 0
+        bool everyStationTested = true; // every child left a report with trials
+    };
+
+    SideBySideTtff(const std::vector<StationEntry>& entries, const std::filesystem::path& workdir);
+
+    // Starts every station's child of `program` with `testArguments` after
+    // its own, prints their lines, and returns when all have ended. SIGINT
+    // and SIGTERM meanwhile are passed on to the children as SIGTERM.
+    void Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out);
+    // The reports of the stations; one that cannot be read is named on `problems`.
+    Outcome Collect(std::ostream& problems) const;
+
+    const std::vector<Station>& Stations() const { return m_stations; }
+
+private:
+    std::vector<Station> m_stations;
+};

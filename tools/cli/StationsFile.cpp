@@ -1,0 +1,102 @@
+#include "StationsFile.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::array<std::string, 5> kModels = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
+const std::array<std::string, 3> kPorts = {"gps", "main", "pair"};
+const std::array<std::string, 3> kNumbers = {"gps-baud", "main-baud", "rf-type"};
+
+bool Contains(const auto& list, const std::string& word)
+{
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+[[noreturn]] void Mistake(int line, const std::string& what)
+{
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+StationEntry ParseLine(int number, const std::string& text)
+{
+    std::istringstream words(text);
+    StationEntry entry;
+    entry.line = number;
+    words >> entry.model;
+    if (!Contains(kModels, entry.model))
+        Mistake(number, "unknown model " + entry.model + " (RX10, RX20, RX20MCU, RX30 or Other)");
+    for (std::string word; words >> word;) {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos)
+            Mistake(number, "expected KEY=VALUE, not " + word);
+        const std::string key = word.substr(0, equals);
+        const std::string value = word.substr(equals + 1);
+        if (!Contains(kPorts, key) && !Contains(kNumbers, key))
+            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type)");
+        if (value.empty() || (Contains(kNumbers, key) && !IsNumber(value)))
+            Mistake(number, "bad value for " + key + ": '" + value + "'");
+        if (!entry.Value(key).empty())
+            Mistake(number, key + " given twice");
+        entry.settings.emplace_back(key, value);
+    }
+    if (entry.Value("gps").empty())
+        Mistake(number, "no gps port");
+    return entry;
+}
+
+} // namespace
+
+std::string StationEntry::Value(const std::string& key) const
+{
+    for (const auto& [name, value] : settings) {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+std::vector<std::string> StationEntry::Arguments() const
+{
+    std::vector<std::string> arguments = {"--model", model};
+    for (const auto& [key, value] : settings) {
+        arguments.push_back("--" + key);
+        arguments.push_back(value);
+    }
+    return arguments;
+}
+
+std::vector<StationEntry> StationsFile::Parse(const std::string& text)
+{
+    std::vector<StationEntry> stations;
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        stations.push_back(ParseLine(number, line));
+    }
+    if (stations.empty())
+        throw std::runtime_error("no station listed");
+    return stations;
+}
+
+std::vector<StationEntry> StationsFile::Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
