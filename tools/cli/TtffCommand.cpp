@@ -2,10 +2,13 @@
 
 #include "WorkingDirectory.h"
 #include "res/resource.h"
+#include "soak/ExchangeJournal.h"
 
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <system_error>
 
 namespace {
 
@@ -21,6 +24,8 @@ TtffCommand::TtffCommand(CLI::App& app)
         ->check(CLI::IsMember(kStartTypes));
     command->add_option("--limit", m_limit, "time limit of a trial in seconds")->check(CLI::NonNegativeNumber);
     command->add_option("--trials", m_trials, "number of trials")->check(CLI::PositiveNumber);
+    command->add_option("--exchange-log", m_exchangeLog,
+                        "write every reply that the GPS port's exchanges read, with its offset, to this file");
     m_report.AddTo(*command, "--report", false);
     command->callback([this] { Run(); });
 }
@@ -43,9 +48,23 @@ void TtffCommand::Run()
     bool brought = false;
     bool passed = false;
     std::vector<TrialRecord> records;
+    // Opened before the working directory changes, so a relative name is the caller's.
+    std::unique_ptr<vantrel::soak::ExchangeJournal> journal;
+    if (!m_exchangeLog.empty()) {
+        try {
+            journal = std::make_unique<vantrel::soak::ExchangeJournal>(m_exchangeLog);
+        } catch (const std::system_error& error) {
+            std::cerr << "ttff: " << error.what() << '\n';
+            throw CLI::RuntimeError(2);
+        }
+    }
     {
         const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
+        if (journal) {
+            station.Window().m_ports[0].SetReplyTap(
+                [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
+        }
         station.ApplySettings(m_station.Settings());
         station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(m_limit));
         const int startType = kStartTypes.at(m_start);

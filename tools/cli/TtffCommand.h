@@ -6,6 +6,9 @@
 // the statistics per start type and, with --pass-ttff, the verdict (see
 // ReportSettings), and writes the report asked for with --report.
 // Every trial is also appended to ttff.csv in the working directory.
+// With --exchange-log FILE every reply that the GPS port's exchanges read
+// (bring-up wait, restarts) goes to FILE with its place in the port's input:
+// the bytes that log.txt does not hold by design (see ExchangeJournal).
 // Exit status: with --pass-ttff the verdict's (0 PASS, 1 FAIL; 1 also when
 // the bring-up failed); without it 0 when every trial passed, 1 when a
 // trial or the bring-up failed; 2 for wrong usage.
@@ -28,4 +31,5 @@ private:
     std::string m_start = "cold";
     int m_limit = 45;
     int m_trials = 1;
+    std::string m_exchangeLog;
 };
