@@ -268,6 +268,7 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
     if (result.fd < 0)
         return false;
     m_readTotalConstantMs = 0;
+    m_delivered = 0;
     return true;
 }
 
@@ -344,6 +345,7 @@ std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
             lineDead = true;
         }
     }
+    m_delivered += received;
     return received;
 }
 
@@ -376,7 +378,18 @@ std::string CMySerial::ReadText()
 std::string CMySerial::Query(const std::string& command)
 {
     WriteLine(command.c_str());
-    return ReadText();
+    std::lock_guard lock(m_portLock);
+    const std::uint64_t offset = m_delivered;
+    std::string reply = ReadText();
+    if (m_replyTap && !reply.empty())
+        m_replyTap(offset, reply);
+    return reply;
+}
+
+void CMySerial::SetReplyTap(ReplyTap tap)
+{
+    std::lock_guard lock(m_portLock);
+    m_replyTap = std::move(tap);
 }
 
 bool CMySerial::SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds)

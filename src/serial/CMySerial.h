@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ public:
     // Repeats Query of the command until one reply contains the expected text (true) or more
     // whole seconds than the limit have passed (false); a negative limit makes one pass.
     bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
+    // Told of every non-empty reply that Query reads, with the count of bytes the port had
+    // delivered since it was opened before that reply. The reply bytes never reach the
+    // reader of the stream (the reading loop); the tap lets a caller account for them.
+    // Called with the port lock held, on the thread of the exchange.
+    using ReplyTap = std::function<void(std::uint64_t offset, const std::string& reply)>;
+    void SetReplyTap(ReplyTap tap);
+    // Bytes delivered by Read since the last successful Open.
+    std::uint64_t Delivered() const { return m_delivered; }
     // Makes an exchange in progress, and every later one, give up after its
     // current pass, until the next successful Open. Used when the window
     // closes: nobody waits for a reply any longer.
@@ -79,5 +88,7 @@ private:
     std::string m_lastOpenError;
     std::atomic<int> m_readTotalConstantMs{0};
     std::atomic<bool> m_exchangesCancelled{false};
+    std::atomic<std::uint64_t> m_delivered{0};
     std::recursive_mutex m_portLock;
+    ReplyTap m_replyTap; // guarded by m_portLock
 };

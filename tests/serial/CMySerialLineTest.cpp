@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -211,6 +213,35 @@ TEST(SerialLine, ReplyIsNotTakenByAnotherReader)
     stop = true;
     readingLoop.join();
     EXPECT_EQ(stolen, 0);
+}
+
+// The reading loop logs what it reads; an exchange's reply never reaches the log. The tap
+// tells where each reply began in the port's input, so the two can be put together again.
+TEST(SerialLine, ReplyTapTellsWhereEachReplyBeganInThePortsInput)
+{
+    PtyPair pair;
+    CMySerial port;
+    ASSERT_TRUE(port.Open(pair.Path(), 9600));
+    std::vector<std::pair<std::uint64_t, std::string>> taps;
+    port.SetReplyTap([&](std::uint64_t offset, const std::string& reply) { taps.emplace_back(offset, reply); });
+    LinePeer peer(pair, {"OK\r\n", ""});
+
+    pair.Send("$GPGGA,1\r\n");
+    EXPECT_EQ(port.ReadText(), "$GPGGA,1\r\n");
+    pair.Send("$GPGGA,2\r\n");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(port.Query("AT"), "$GPGGA,2\r\nOK\r\n");
+    // A reply that brought nothing takes nothing from the stream and is not told.
+    EXPECT_EQ(port.Query("AT"), "");
+    pair.Send("$GPGGA,3\r\n");
+    EXPECT_EQ(port.ReadText(), "$GPGGA,3\r\n");
+
+    const std::vector<std::pair<std::uint64_t, std::string>> expected = {{10, "$GPGGA,2\r\nOK\r\n"}};
+    EXPECT_EQ(taps, expected);
+    EXPECT_EQ(port.Delivered(), 10u + 14u + 10u);
+    port.Close();
+    ASSERT_TRUE(port.Open(pair.Path(), 9600));
+    EXPECT_EQ(port.Delivered(), 0u);
 }
 
 }  // namespace

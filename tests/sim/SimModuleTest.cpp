@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "sim/LinePacer.h"
 #include "sim/NmeaCheck.h"
 #include "sim/SimFixture.h"
 
@@ -350,6 +351,50 @@ TEST_F(SimModuleTest, TruthLogGivesTheFixLossToFixIntervalOfEveryRestart)
     EXPECT_GE(events[6]["ttff"].get<double>(), 2.0);
     EXPECT_LE(events[6]["ttff"].get<double>(), 4.0);
     EXPECT_LT(Now() - events.back()["t"].get<double>(), 60.0);
+}
+
+// The record of the GPS port is what the soak compares the station's log
+// with: every byte a reader got must be in it, in order, and a line paced at
+// a baud rate must carry no more than that rate allows.
+TEST_F(SimModuleTest, SentLogHoldsWhatTheGpsPortCarriedAndABaudRateBoundsIt)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        double bytesPerSecond; // 0: no bound
+    };
+    const std::vector<Row> rows = {
+        {"unpaced", {"--rate", "20"}, 0},
+        {"50 epochs a second offered to a 9600-baud line", {"--rate", "50", "--baud", "9600"}, 960},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = m_dir / ("sent-" + std::to_string(index++));
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--model", "RX10", "--sent-log", path});
+        const auto start = std::chrono::steady_clock::now();
+        auto ports = Start(args);
+        std::string read;
+        {
+            PtyClient gps(ports["gps"]);
+            PtyClient main(ports["main"]);
+            ASSERT_EQ(Ask(main, "AT+CGPSPWR=1"), kOk);
+            read = gps.ReadFor(1500ms);
+        }
+        ASSERT_EQ(m_sim->Terminate(), 0);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        std::ifstream in(path, std::ios::binary);
+        const std::string sent(std::istreambuf_iterator<char>(in), {});
+        EXPECT_FALSE(read.empty());
+        ASSERT_GE(sent.size(), read.size());
+        EXPECT_EQ(sent.substr(0, read.size()), read);
+        // An upper bound only: a loaded machine sends less, never more.
+        if (row.bytesPerSecond > 0) {
+            EXPECT_LE(static_cast<double>(sent.size()), row.bytesPerSecond * elapsed + vantrel::sim::LinePacer::kBurst);
+        }
+    }
 }
 
 } // namespace

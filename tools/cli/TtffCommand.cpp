@@ -5,10 +5,13 @@
 #include "WorkingDirectory.h"
 #include "res/resource.h"
 #include "settings/SET.h"
+#include "soak/ExchangeJournal.h"
 
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <system_error>
 
 namespace {
 
@@ -32,6 +35,8 @@ TtffCommand::TtffCommand(CLI::App& app)
                      "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
                      "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N], '#' comments")
         ->check(CLI::ExistingFile);
+    command->add_option("--exchange-log", m_exchangeLog,
+                        "write every reply that the GPS port's exchanges read, with its offset, to this file");
     m_report.AddTo(*command, "--report", false);
     command->callback([this] {
         if (m_stationsFile.empty())
@@ -71,9 +76,23 @@ void TtffCommand::Run()
     std::vector<TrialRecord> records;
     ReportOptions options = m_report.Options();
     options.settings = Settings();
+    // Opened before the working directory changes, so a relative name is the caller's.
+    std::unique_ptr<vantrel::soak::ExchangeJournal> journal;
+    if (!m_exchangeLog.empty()) {
+        try {
+            journal = std::make_unique<vantrel::soak::ExchangeJournal>(m_exchangeLog);
+        } catch (const std::system_error& error) {
+            std::cerr << "ttff: " << error.what() << '\n';
+            throw CLI::RuntimeError(2);
+        }
+    }
     {
         const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
+        if (journal) {
+            station.Window().m_ports[0].SetReplyTap(
+                [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
+        }
         station.ApplySettings(m_station.Settings());
         // Learnt while the module's ports are there: the GPS port of the
         // settings in force, Config.ini's when no option named one.

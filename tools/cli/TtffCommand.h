@@ -12,6 +12,10 @@
 // in DIR/station-N (see SideBySideTtff); then the statistics per start type,
 // per station and overall, and one report of all the stations' trials.
 //
+// With --exchange-log FILE every reply that the GPS port's exchanges read
+// (bring-up wait, restarts) goes to FILE with its place in the port's input:
+// the bytes that log.txt does not hold by design (see ExchangeJournal).
+//
 // Exit status: with --pass-ttff the verdict's (0 PASS, 1 FAIL; 1 also when
 // the bring-up failed, or a station ran no trial); without it 0 when every
 // trial of every station passed, 1 when a trial or a bring-up failed; 2 for
@@ -41,4 +45,5 @@ private:
     int m_limit = 45;
     int m_trials = 1;
     std::string m_stationsFile;
+    std::string m_exchangeLog;
 };

@@ -1,5 +1,8 @@
 #include "sim/OutputQueue.h"
 
+#include "sim/SentLog.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -12,12 +15,24 @@ void OutputQueue::Send(int fd, std::string_view bytes)
     Flush(fd);
 }
 
+bool OutputQueue::ReadyToWrite(Clock::time_point now)
+{
+    return WantsWrite() && m_pacer.Allowance(now) > 0;
+}
+
 void OutputQueue::Flush(int fd)
 {
     while (fd >= 0 && !m_pending.empty()) {
-        const ssize_t n = ::write(fd, m_pending.data(), m_pending.size());
+        const std::size_t allowed = std::min(m_pending.size(), m_pacer.Allowance(Clock::now()));
+        if (allowed == 0)
+            return;
+        const ssize_t n = ::write(fd, m_pending.data(), allowed);
         if (n > 0) {
-            m_pending.erase(0, static_cast<std::size_t>(n));
+            const auto sent = static_cast<std::size_t>(n);
+            if (m_sentLog)
+                m_sentLog->Record(std::string_view(m_pending).substr(0, sent));
+            m_pacer.Spend(sent);
+            m_pending.erase(0, sent);
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -49,6 +49,10 @@ public:
             m_out.Send(m_master, bytes);
     }
     bool WantsWrite() const { return m_out.WantsWrite(); }
+    bool ReadyToWrite(OutputQueue::Clock::time_point now) { return m_out.ReadyToWrite(now); }
+    OutputQueue::Clock::time_point NextWrite() const { return m_out.NextWrite(); }
+    void RecordTo(SentLog* log) { m_out.RecordTo(log); }
+    void SetPacer(const LinePacer& pacer) { m_out.SetPacer(pacer); }
     std::size_t Queued() const { return m_out.Size(); }
     void Flush() { m_out.Flush(m_master); }
 

@@ -43,10 +43,15 @@ SimModule::SimModule(const ModuleOptions& options)
       m_engine(options.engine, m_truth.get()),
       m_replayer(options.replayPath.empty() ? nullptr
                                             : std::make_unique<Replayer>(options.replayPath, options.speed)),
+      m_sentLog(options.sentLogPath.empty() ? nullptr : std::make_unique<SentLog>(options.sentLogPath)),
       m_gps(std::make_unique<PtyPort>())
 {
     if (options.model != Model::RX20)
         m_main = std::make_unique<PtyPort>();
+    m_gps->RecordTo(m_sentLog.get());
+    m_gps->SetPacer(LinePacer(options.lineBaud));
+    if (m_main)
+        m_main->SetPacer(LinePacer(options.lineBaud));
     AddPort("gps", *m_gps);
     if (m_main)
         AddPort("main", *m_main);
@@ -186,6 +191,16 @@ void SimModule::Drop()
         m_main->Close();
 }
 
+void SimModule::ServeOutput(PtyPort& port, pollfd& fd, std::optional<Clock::time_point>& wake, Clock::time_point now)
+{
+    // A paced line that holds bytes back wakes the loop when it lets them go;
+    // asking for POLLOUT meanwhile would only spin.
+    const bool ready = port.ReadyToWrite(now);
+    fd = {port.MasterFd(), static_cast<short>(POLLIN | (ready ? POLLOUT : 0)), 0};
+    if (port.WantsWrite() && !ready && (!wake || port.NextWrite() < *wake))
+        wake = port.NextWrite();
+}
+
 int SimModule::Run(const StopSignal& stop)
 {
     const Clock::time_point start = Clock::now();
@@ -215,21 +230,22 @@ int SimModule::Run(const StopSignal& stop)
                 wake = t;
 
         pollfd fds[3] = {{stop.Fd(), POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+        now = Clock::now();
         if (m_gps->IsOpen())
-            fds[1] = {m_gps->MasterFd(), static_cast<short>(POLLIN | (m_gps->WantsWrite() ? POLLOUT : 0)), 0};
+            ServeOutput(*m_gps, fds[1], wake, now);
         if (m_main && m_main->IsOpen())
-            fds[2] = {m_main->MasterFd(), static_cast<short>(POLLIN | (m_main->WantsWrite() ? POLLOUT : 0)), 0};
+            ServeOutput(*m_main, fds[2], wake, now);
         const int timeout = wake ? MillisUntil(*wake, Clock::now()) : -1;
         if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
             return 1;
         if (fds[0].revents & POLLIN)
             return 0;
         now = Clock::now();
-        if (fds[1].revents & POLLOUT)
+        if ((fds[1].revents & POLLOUT) || (m_gps->IsOpen() && m_gps->ReadyToWrite(now)))
             m_gps->Flush();
         if (fds[1].revents & POLLIN)
             ReadGps(now);
-        if (fds[2].revents & POLLOUT)
+        if ((fds[2].revents & POLLOUT) || (m_main && m_main->IsOpen() && m_main->ReadyToWrite(now)))
             m_main->Flush();
         if (fds[2].revents & POLLIN)
             ReadMain(now);

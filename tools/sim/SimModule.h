@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include "sim/AtDialogue.h"
 #include "sim/GpsEngine.h"
 #include "sim/LineBuffer.h"
@@ -14,6 +16,7 @@
 #include "sim/PortListing.h"
 #include "sim/PtyPort.h"
 #include "sim/Replayer.h"
+#include "sim/SentLog.h"
 #include "sim/SimOptions.h"
 #include "sim/StopSignal.h"
 #include "sim/TruthLog.h"
@@ -48,12 +51,14 @@ private:
     void PowerOn(Clock::time_point now);
     void StartReplay(Clock::time_point now);
     void Drop();
+    static void ServeOutput(PtyPort& port, pollfd& fd, std::optional<Clock::time_point>& wake, Clock::time_point now);
 
     ModuleOptions m_options;
     AtDialogue m_dialogue;
     std::unique_ptr<TruthLog> m_truth;
     GpsEngine m_engine;
     std::unique_ptr<Replayer> m_replayer;
+    std::unique_ptr<SentLog> m_sentLog;
     std::unique_ptr<PtyPort> m_gps;
     std::unique_ptr<PtyPort> m_main; // none for RX20
     std::vector<std::unique_ptr<PortLink>> m_links;

@@ -51,6 +51,9 @@ void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
     app.add_option("--speed", o.speed, "replay this many epochs per second")->check(CLI::Range(0.01, 1000.0));
     app.add_option("--duration", o.duration, "end after S seconds")->check(CLI::NonNegativeNumber);
     app.add_flag("--json", o.json, "print the port names as one JSON object");
+    app.add_option("--sent-log", o.sentLogPath, "record every byte sent on the GPS port, in order, in this file");
+    app.add_option("--baud", o.lineBaud, "carry no more than a serial line at this baud rate (8N1); 0: no limit")
+        ->check(CLI::Range(0, 4000000));
 }
 
 bool NamedAsRunner(const char* argv0)

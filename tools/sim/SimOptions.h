@@ -22,6 +22,8 @@ struct ModuleOptions {
     std::string replayPath;
     double speed = 1.0;
     bool json = false;
+    std::string sentLogPath; // every byte sent on the GPS port goes here too
+    int lineBaud = 0;        // the ports carry no more than this line rate (0: no limit)
 };
 
 struct PairOptions {
