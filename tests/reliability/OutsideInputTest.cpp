@@ -37,14 +37,7 @@ TEST_F(OutsideInputTest, RunnerGetsTheJobIdAsOneArgumentWithoutAShell)
     ASSERT_EQ(pair.size(), 2u) << sim->Stderr();
     PseudoTerminal mainPort;
     MakeStation();
-    StationSettings settings;
-    settings.model = 3;
-    settings.gps = pair.at("pair0.b");
-    settings.main = mainPort.SlavePath();
-    settings.pair = pair.at("pair0.a");
-    settings.gpsBaud = 115200;
-    settings.rfType = 0;
-    station->ApplySettings(settings);
+    UseRx30(pair, mainPort.SlavePath());
 
     EXPECT_FALSE(Run()) << Status();
     ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); })) << "the failed run did not end";

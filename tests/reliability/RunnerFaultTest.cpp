@@ -47,14 +47,7 @@ TEST_F(RunnerFaultTest, BringUpFailsWithItsStatusLineAndAWorkingRunnerRecovers)
     PseudoTerminal mainPort;
     fs::create_directory("Bat");
     MakeStation();
-    StationSettings settings;
-    settings.model = 3;
-    settings.gps = pair.at("pair0.b");
-    settings.main = mainPort.SlavePath();
-    settings.pair = pair.at("pair0.a");
-    settings.gpsBaud = 115200;
-    settings.rfType = 0;
-    station->ApplySettings(settings);
+    UseRx30(pair, mainPort.SlavePath());
 
     for (const RunnerFault& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -56,6 +56,21 @@ protected:
         Dlg().SetDlgItemText(IDC_TIMELIMIT, "3");
     }
 
+    // Settings of an RX30 whose runner writes NMEA through the null-modem
+    // pair of `pair` (a started "vantrel-sim pair"): the station hands the
+    // runner one end and reads the other as its GPS port.
+    void UseRx30(const std::map<std::string, std::string>& pair, const std::string& mainPort)
+    {
+        StationSettings settings;
+        settings.model = 3;
+        settings.gps = pair.at("pair0.b");
+        settings.main = mainPort;
+        settings.pair = pair.at("pair0.a");
+        settings.gpsBaud = 115200;
+        settings.rfType = 0;
+        station->ApplySettings(settings);
+    }
+
     // Serves the window until the condition holds or the deadline passes;
     // whether it holds.
     bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 30s)
