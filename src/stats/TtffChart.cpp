@@ -113,7 +113,8 @@ void HistogramPanel(SvgWriter& svg, double offset, const std::string& type, cons
 {
     const double top = offset + 40;
     const double bottom = offset + kHistogramHeight - 40;
-    svg.Text(kWidth / 2, offset + 22, "TTFF histogram, " + type + " (" + std::to_string(ttffs.size()) + " passes)",
+    svg.Text(kWidth / 2, offset + 22, "TTFF histogram, " + type + " (" + std::to_string(ttffs.size()) +
+                  (ttffs.size() == 1 ? " pass)" : " passes)"),
              R"(text-anchor="middle" font-size="14")");
     if (ttffs.empty()) {
         svg.Text(kWidth / 2, (top + bottom) / 2, "no passed trial", R"(text-anchor="middle")");
