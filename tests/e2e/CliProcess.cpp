@@ -1,6 +1,7 @@
 #include "CliProcess.h"
 
 #include "tests/support/ScopedWorkDir.h"
+#include "tests/support/WaitChild.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -59,19 +58,8 @@ int CliProcess::Wait(std::chrono::seconds bound)
 {
     if (m_ended)
         return -1;
-    const auto end = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= end) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
-            m_ended = true;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     m_ended = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WaitChild(m_pid, bound);
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& output, std::chrono::seconds bound)

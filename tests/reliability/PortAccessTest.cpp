@@ -2,12 +2,12 @@
 // open: Run fails with the reason and what to do, and Run recovers once the
 // port is free.
 #include "StationFaultFixture.h"
+#include "tests/support/WaitChild.h"
 
 #include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,23 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Waits for the child without hanging the test; its exit status, -1 when it
-// had to be killed.
-int WaitChild(pid_t pid, std::chrono::seconds deadline)
-{
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= until) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 using PortAccessTest = StationFaultFixture;
 
