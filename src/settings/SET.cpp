@@ -48,15 +48,38 @@ bool SET::OnCmdMsg(Notify code, int id)
 void SET::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_CBIndex(pDX, IDC_SET_GPSCOM, m_nGpsComIndex);
-    DDX_CBIndex(pDX, IDC_SET_MAINCOM, m_nMainComIndex);
-    DDX_CBIndex(pDX, IDC_SET_PAIRCOM, m_nPairComIndex);
-    DDX_BaudText(pDX, IDC_SET_GPSBAUD, m_nGpsBaud);
-    DDX_BaudText(pDX, IDC_SET_MAINBAUD, m_nMainBaud);
-    DDX_CBIndex(pDX, IDC_SET_MODEL, m_nModel);
-    DDX_CBIndex(pDX, IDC_SET_GPSBAUD, m_nGpsBaudIndex);
-    DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_nMainBaudIndex);
-    DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_nRfType);
+    DDX_CBIndex(pDX, IDC_SET_GPSCOM, m_choice.gpsComIndex);
+    DDX_CBIndex(pDX, IDC_SET_MAINCOM, m_choice.mainComIndex);
+    DDX_CBIndex(pDX, IDC_SET_PAIRCOM, m_choice.pairComIndex);
+    DDX_BaudText(pDX, IDC_SET_GPSBAUD, m_choice.gpsBaud);
+    DDX_BaudText(pDX, IDC_SET_MAINBAUD, m_choice.mainBaud);
+    DDX_CBIndex(pDX, IDC_SET_MODEL, m_choice.model);
+    DDX_CBIndex(pDX, IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
+    DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
+    DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_choice.rfType);
+}
+
+SET::Choice SET::ActiveChoice() const
+{
+    return Choice{m_nGpsComIndex, m_nMainComIndex, m_nPairComIndex, m_strGpsCom,
+                  m_strMainCom,   m_strPairCom,    m_nGpsBaud,      m_nMainBaud,
+                  m_nModel,       m_nGpsBaudIndex, m_nMainBaudIndex, m_nRfType};
+}
+
+void SET::MakeActive(const Choice& choice)
+{
+    m_nGpsComIndex = choice.gpsComIndex;
+    m_nMainComIndex = choice.mainComIndex;
+    m_nPairComIndex = choice.pairComIndex;
+    m_strGpsCom = choice.gpsCom;
+    m_strMainCom = choice.mainCom;
+    m_strPairCom = choice.pairCom;
+    m_nGpsBaud = choice.gpsBaud;
+    m_nMainBaud = choice.mainBaud;
+    m_nModel = choice.model;
+    m_nGpsBaudIndex = choice.gpsBaudIndex;
+    m_nMainBaudIndex = choice.mainBaudIndex;
+    m_nRfType = choice.rfType;
 }
 
 void SET::FillList(int id, const std::function<std::vector<std::string>()>& source)
@@ -73,20 +96,20 @@ void SET::ApplyModelLayout()
 
     const auto mainRow = {IDC_SET_MAINCOM, IDC_SET_MAINCOM_LABEL, IDC_SET_MAINBAUD_LABEL, IDC_SET_MAINBAUD};
     const auto pairAndRf = {IDC_SET_PAIRCOM, IDC_SET_PAIRCOM_LABEL, IDC_SET_RFTYPE_LABEL, IDC_SET_RFTYPE};
-    switch (m_nModel) {
+    switch (m_choice.model) {
     case 0:
     case 2:
     case 4:
         FillList(IDC_SET_GPSCOM, m_sources.com);
         FillList(IDC_SET_MAINCOM, m_sources.com);
-        SetCurSel(IDC_SET_GPSCOM, m_nGpsComIndex);
-        SetCurSel(IDC_SET_MAINCOM, m_nMainComIndex);
+        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
+        SetCurSel(IDC_SET_MAINCOM, m_choice.mainComIndex);
         ShowItems(*this, mainRow, true);
         ShowItems(*this, pairAndRf, false);
         break;
     case 1:
         FillList(IDC_SET_GPSCOM, m_sources.com);
-        SetCurSel(IDC_SET_GPSCOM, m_nGpsComIndex);
+        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
         ShowItems(*this, mainRow, false);
         ShowItems(*this, pairAndRf, false);
         break;
@@ -94,9 +117,9 @@ void SET::ApplyModelLayout()
         FillList(IDC_SET_GPSCOM, m_sources.virtualGps);
         FillList(IDC_SET_MAINCOM, m_sources.com);
         FillList(IDC_SET_PAIRCOM, m_sources.virtualPair);
-        SetCurSel(IDC_SET_GPSCOM, m_nGpsComIndex);
-        SetCurSel(IDC_SET_MAINCOM, m_nMainComIndex);
-        SetCurSel(IDC_SET_PAIRCOM, m_nPairComIndex);
+        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
+        SetCurSel(IDC_SET_MAINCOM, m_choice.mainComIndex);
+        SetCurSel(IDC_SET_PAIRCOM, m_choice.pairComIndex);
         ShowItems(*this, mainRow, true);
         ShowItems(*this, pairAndRf, true);
         break;
@@ -107,25 +130,27 @@ void SET::ApplyModelLayout()
 
 void SET::TakePortNamesAndBauds()
 {
-    m_strGpsCom = GetDlgItemText(IDC_SET_GPSCOM);
-    m_strMainCom = GetDlgItemText(IDC_SET_MAINCOM);
-    m_strPairCom = GetDlgItemText(IDC_SET_PAIRCOM);
-    m_nGpsBaud = std::atoi(GetDlgItemText(IDC_SET_GPSBAUD).c_str());
-    m_nMainBaud = std::atoi(GetDlgItemText(IDC_SET_MAINBAUD).c_str());
+    m_choice.gpsCom = GetDlgItemText(IDC_SET_GPSCOM);
+    m_choice.mainCom = GetDlgItemText(IDC_SET_MAINCOM);
+    m_choice.pairCom = GetDlgItemText(IDC_SET_PAIRCOM);
+    m_choice.gpsBaud = std::atoi(GetDlgItemText(IDC_SET_GPSBAUD).c_str());
+    m_choice.mainBaud = std::atoi(GetDlgItemText(IDC_SET_MAINBAUD).c_str());
 }
 
 bool SET::OnInitDialog()
 {
+    m_choice = ActiveChoice();
+    m_portsChanged = false;
+    m_modelChanged = false;
     CDialog::OnInitDialog();
     m_pMainWnd = m_parentWindow;
-    SetCurSel(IDC_SET_MODEL, m_nModel);
-    SetCurSel(IDC_SET_RFTYPE, m_nRfType);
-    SetCurSel(IDC_SET_GPSBAUD, m_nGpsBaudIndex);
-    SetCurSel(IDC_SET_MAINBAUD, m_nMainBaudIndex);
+    SetCurSel(IDC_SET_MODEL, m_choice.model);
+    SetCurSel(IDC_SET_RFTYPE, m_choice.rfType);
+    SetCurSel(IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
+    SetCurSel(IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
     ApplyModelLayout();
     UpdateData(true);
-    // From here on the record describes what the dialog shows, also when
-    // the operator cancels.
+    // From here on the choice describes what the dialog shows.
     TakePortNamesAndBauds();
     return true;
 }
@@ -133,7 +158,7 @@ bool SET::OnInitDialog()
 void SET::OnPortOrBaudChanged()
 {
     UpdateData(true);
-    m_pMainWnd->OnToolbarStop();
+    m_portsChanged = true;
     UpdateData(false);
 }
 
@@ -141,21 +166,33 @@ void SET::OnModelChanged()
 {
     UpdateData(true);
     ApplyModelLayout();
-    if (m_nModel == 3) {
+    m_modelChanged = true;
+    UpdateData(false);
+}
+
+void SET::OfferStartTypesOfModel()
+{
+    // "HOT" is a start type of the RX30 only.
+    if (m_choice.model == 3) {
         if (m_pMainWnd->FindStringPrefix(IDC_STARTTYPE, "HOT") < 0)
             m_pMainWnd->AddString(IDC_STARTTYPE, "HOT");
     } else {
         m_pMainWnd->DeleteString(IDC_STARTTYPE, 2);
     }
-    m_pMainWnd->OnToolbarStop();
-    UpdateData(false);
 }
 
 void SET::OnOK()
 {
     UpdateData(true);
-    m_pMainWnd->m_settingsDone = true;
     TakePortNamesAndBauds();
+    if (m_modelChanged)
+        OfferStartTypesOfModel();
+    // A run reads the record while it goes on: it ends before the record
+    // changes under it.
+    if (m_portsChanged || m_modelChanged)
+        m_pMainWnd->OnToolbarStop();
+    MakeActive(m_choice);
+    m_pMainWnd->m_settingsDone = true;
     m_pMainWnd->SaveSettings();
     CDialog::OnOK();
 }

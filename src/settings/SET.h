@@ -1,6 +1,10 @@
 #pragma once
 // The settings dialog, which is also the station's active settings record:
 // the module model, the ports and their baud rates and the RF type.
+//
+// While the dialog is open it works on its own copy of the record: the
+// record, which a running session reads, changes only on OK, so Cancel
+// leaves the settings and the session as they were.
 #include "framework/CDialog.h"
 
 #include <functional>
@@ -22,10 +26,12 @@ public:
     explicit SET(CVantrelDlg* parent);
     void SetPortSources(PortSources sources) { m_sources = std::move(sources); }
 
-    // Refills the port lists and shows the controls of the selected model.
+    // Refills the port lists and shows the controls of the model selected
+    // in the dialog.
     void ApplyModelLayout();
 
     CVantrelDlg* m_pMainWnd = nullptr;
+    // The active settings record.
     int m_nGpsComIndex = 0;
     int m_nMainComIndex = 0;
     int m_nPairComIndex = 0;
@@ -46,11 +52,35 @@ protected:
     bool OnCmdMsg(Notify code, int id) override;
 
 private:
+    // The record's values as the dialog shows and edits them.
+    struct Choice {
+        int gpsComIndex = 0;
+        int mainComIndex = 0;
+        int pairComIndex = 0;
+        std::string gpsCom;
+        std::string mainCom;
+        std::string pairCom;
+        int gpsBaud = 0;
+        int mainBaud = 0;
+        int model = 0;
+        int gpsBaudIndex = 0;
+        int mainBaudIndex = 0;
+        int rfType = -1;
+    };
+    Choice ActiveChoice() const;
+    void MakeActive(const Choice& choice);
+
     void OnModelChanged();
     void OnPortOrBaudChanged();
     void FillList(int id, const std::function<std::vector<std::string>()>& source);
     void TakePortNamesAndBauds();
+    void OfferStartTypesOfModel();
 
     CVantrelDlg* m_parentWindow;
     PortSources m_sources;
+    Choice m_choice;
+    // What changed while the dialog was open: OK stops a run before the
+    // record changes under it, and fits the start types to a new model.
+    bool m_portsChanged = false;
+    bool m_modelChanged = false;
 };

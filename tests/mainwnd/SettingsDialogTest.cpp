@@ -1,6 +1,8 @@
 #include "res/resource.h"
 #include "tests/mainwnd/MainWindowFixture.h"
 
+#include <tuple>
+
 namespace {
 
 class SettingsDialog : public MainWindowFixture {
@@ -89,15 +91,53 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
         << config;
 }
 
-TEST_F(SettingsDialog, OpeningTakesTheShownBaudRatesEvenOnCancel)
+TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
 {
     StartWithPorts();
-    OpenSetup([](CDialog&) { return IDCANCEL; });
-    // Nothing stored: both lists open on their first entry, 4800.
-    EXPECT_EQ(dlg->Settings()->m_nGpsBaud, 4800);
-    EXPECT_EQ(dlg->Settings()->m_nMainBaud, 4800);
-    EXPECT_EQ(dlg->Settings()->m_strGpsCom, "COM1");
+    // Nothing stored: the dialog shows 4800 and COM1, the record keeps what
+    // was loaded.
+    OpenSetup([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_GPSBAUD), "4800");
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_GPSCOM), "COM1");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dlg->Settings()->m_nGpsBaud, 115200);
+    EXPECT_EQ(dlg->Settings()->m_strGpsCom, "");
     EXPECT_FALSE(dlg->m_settingsDone);
+
+    OpenSetup([](CDialog& d) {
+        d.UserEdited(IDC_SET_GPSCOM, "/dev/ttyUSB3");
+        d.UserSelected(IDC_SET_MAINCOM, 1); // COM10
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    const SET& set = *dlg->Settings();
+    const auto record = [&set] {
+        return std::make_tuple(set.m_nModel, set.m_strGpsCom, set.m_strMainCom, set.m_strPairCom, set.m_nGpsBaud,
+                               set.m_nMainBaud, set.m_nGpsBaudIndex, set.m_nMainBaudIndex, set.m_nGpsComIndex,
+                               set.m_nMainComIndex, set.m_nPairComIndex, set.m_nRfType);
+    };
+    const auto active = record();
+    const std::string stored = ReadFileBytes("Config.ini");
+    dlg->m_running = 1;
+    dlg->m_moduleUp = true;
+
+    for (int model : {3, 1, 4}) {
+        SCOPED_TRACE(model);
+        OpenSetup([model](CDialog& d) {
+            d.UserSelected(IDC_SET_MODEL, model);
+            d.UserSelected(IDC_SET_GPSCOM, 2);
+            d.UserSelected(IDC_SET_GPSBAUD, 3);
+            d.UserSelected(IDC_SET_MAINBAUD, 2);
+            d.UserSelected(IDC_SET_RFTYPE, 4);
+            return IDCANCEL;
+        });
+        EXPECT_EQ(record(), active);
+        EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
+        EXPECT_EQ(dlg->m_running, 1);
+        EXPECT_TRUE(dlg->m_moduleUp);
+        EXPECT_EQ(ReadFileBytes("Config.ini"), stored);
+    }
 }
 
 TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
@@ -112,40 +152,58 @@ TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
     EXPECT_NE(ReadFileBytes("Config.ini").find("DCOM1=-1\r\n"), std::string::npos);
 }
 
-TEST_F(SettingsDialog, ModelChangesAddAndRemoveHotAndCancelKeepsTheRecordUntilTheNextLoad)
+TEST_F(SettingsDialog, OkOffersHotForTheRx30AndTakesItAwayForOtherModels)
 {
     StartWithPorts();
-    OpenSetup([](CDialog& d) {
+    OpenSetup([&](CDialog& d) {
         d.UserSelected(IDC_SET_MODEL, 3);
-        return IDCANCEL;
+        EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2) << "the start types change with the record, on OK";
+        d.UserClicked(IDOK);
+        return d.ModalResult();
     });
     EXPECT_EQ(dlg->Settings()->m_nModel, 3);
     EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 3);
     EXPECT_EQ(dlg->GetLBText(IDC_STARTTYPE, 2), "HOT");
 
     OpenSetup([&](CDialog& d) {
-        EXPECT_EQ(d.GetCurSel(IDC_SET_MODEL), 0) << "Setup reloads the stored model";
-        d.UserSelected(IDC_SET_MODEL, 3);
+        EXPECT_EQ(d.GetCurSel(IDC_SET_MODEL), 3) << "Setup reloads the stored model";
         d.UserSelected(IDC_SET_MODEL, 0);
-        return IDCANCEL;
+        d.UserClicked(IDOK);
+        return d.ModalResult();
     });
     EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
 }
 
-TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRun)
+TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRunOnOkOnly)
 {
     StartWithPorts();
     for (int id : {IDC_SET_GPSCOM, IDC_SET_MAINCOM, IDC_SET_GPSBAUD, IDC_SET_MAINBAUD, IDC_SET_MODEL}) {
         SCOPED_TRACE(id);
         dlg->m_running = 1;
         dlg->m_moduleUp = true;
+        OpenSetup([&](CDialog& d) {
+            d.UserSelected(id, 1);
+            EXPECT_EQ(dlg->m_running, 1) << "the run goes on while the dialog is open";
+            return IDCANCEL;
+        });
+        EXPECT_EQ(dlg->m_running, 1);
+        EXPECT_TRUE(dlg->m_moduleUp);
+
         OpenSetup([id](CDialog& d) {
             d.UserSelected(id, 1);
-            return IDCANCEL;
+            d.UserClicked(IDOK);
+            return d.ModalResult();
         });
         EXPECT_EQ(dlg->m_running, 0);
         EXPECT_FALSE(dlg->m_moduleUp);
     }
+    // OK without a change leaves the run alone.
+    dlg->m_running = 1;
+    OpenSetup([](CDialog& d) {
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    EXPECT_EQ(dlg->m_running, 1);
 }
 
 } // namespace
