@@ -21,6 +21,7 @@ constexpr int kTimeLimit = -1;
 constexpr int kRawPaneMaxLines = 2000;
 
 const char* const kNoNmea = "[FAIL:] No GPS NMEA output!please check.";
+const char* const kGpsPortClosed = "[FAIL:] GPS COM port closed!please Run again.";
 
 const BringUpStep kRx10[] = {
     {"[INFO:] Please Open module power,connecting...", kNone, "", "", 0, ""},
@@ -140,6 +141,8 @@ int CVantrelDlg::RunThread()
     }
     try {
         ReadingLoop();
+    } catch (const RunFailed&) {
+        return FailRun();
     } catch (const std::exception&) {
         // A failed write to the log ends the run without a status line.
         return FailRun();
@@ -151,6 +154,8 @@ int CVantrelDlg::FailRun()
 {
     ClosePorts();
     m_running = 0;
+    // No port is open any longer: Start asks for Run again.
+    m_moduleUp = false;
     return 0;
 }
 
@@ -286,6 +291,13 @@ void CVantrelDlg::ReadingLoop()
     StartNmeaIntake();
     m_reading = true;
     while (m_running) {
+        // A closed GPS port answers every read at once. Whoever stops the
+        // run clears m_running before closing it; a port closed under a
+        // running session (a failed port check of the console) ends the run.
+        if (!m_ports[kGps].IsOpen() && m_running) {
+            AppendStatus(kGpsPortClosed);
+            throw RunFailed();
+        }
         ReadNmea();
         if (GetLineCount(IDC_RAW) > kRawPaneMaxLines)
             SetDlgItemText(IDC_RAW, "");

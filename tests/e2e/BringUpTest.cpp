@@ -82,7 +82,7 @@ TEST_F(BringUpTest, EachFailureEndsTheRunWithWhatTheOperatorIsShown)
         std::string box;
         std::string info; // the info line afterwards; empty: as the window opened
         bool reads;
-        bool moduleUp;
+        bool moduleUp; // false: Start asks for Run again
     };
     const std::vector<Row> rows = {
         {"empty port names", {}, kRx10, false, 45, {}, "[INFO] Please select a COM port!", "", false, false},
@@ -105,7 +105,7 @@ TEST_F(BringUpTest, EachFailureEndsTheRunWithWhatTheOperatorIsShown)
          "",
          "",
          false,
-         true},
+         false},
         {"a module without NMEA",
          {"--model", "RX10", "--no-nmea"},
          kRx10,
@@ -116,7 +116,7 @@ TEST_F(BringUpTest, EachFailureEndsTheRunWithWhatTheOperatorIsShown)
          "",
          "",
          false,
-         true},
+         false},
         {"a model outside the list", {"--model", "RX20"}, 7, true, 45, {}, "[FAIL:] Log path set error!", "", true, true},
     };
     for (const Row& row : rows) {
@@ -157,6 +157,12 @@ TEST_F(BringUpTest, EachFailureEndsTheRunWithWhatTheOperatorIsShown)
                 EXPECT_FALSE(port.IsOpen());
         }
         EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), row.info.empty() ? "INFO:" : row.info);
+        if (!row.moduleUp) {
+            Window().UserClicked(IDC_START);
+            const auto texts = MessageBoxTexts();
+            EXPECT_EQ(texts.empty() ? std::string() : texts.back(), "Click Run first!");
+            EXPECT_FALSE(Host().IsTimerRunning(Window(), 1));
+        }
         EndCase();
     }
 }

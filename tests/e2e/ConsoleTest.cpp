@@ -130,5 +130,35 @@ TEST_F(ConsoleTest, CommandsSentDuringARunTakeTurnsWithTheReadingLoop)
     EXPECT_EQ(TruthEvents(Truth(), "restart").back()["source"], "PSRF101");
 }
 
+TEST_F(ConsoleTest, AFailedPortCheckDuringARunEndsTheReadingLoopWithItsLine)
+{
+    const Ports ports = StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1"});
+    Apply(kRx10, ports);
+    ASSERT_TRUE(RunUntilReading());
+
+    // A port name cleared in the settings: the console's check closes every
+    // port under the running session.
+    StationSettings cleared;
+    cleared.gps = "";
+    Station().ApplySettings(cleared);
+    EXPECT_EQ(Station().Send("AT"), "");
+    EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"[INFO] Please select a COM port!"});
+    // The loop sees the closed port at its next pass; the bound allows for a
+    // loaded machine.
+    ASSERT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(LastStatusLine(), "[FAIL:] GPS COM port closed!please Run again.");
+    EXPECT_EQ(Window().m_running.load(), 0);
+    EXPECT_FALSE(Window().m_moduleUp);
+    for (const auto& port : Window().m_ports)
+        EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_FALSE(Window().IsItemEnabled(IDC_STOP));
+    Window().UserClicked(IDC_START);
+    EXPECT_EQ(MessageBoxTexts().back(), "Click Run first!");
+
+    Apply(kRx10, ports);
+    EXPECT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
+}
+
 } // namespace
 } // namespace vantrel::e2e
