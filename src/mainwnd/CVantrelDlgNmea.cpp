@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "settings/SET.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -287,18 +288,17 @@ void CVantrelDlg::OnGsv(const std::string& piece)
         SetPos(IDC_SIGNAL_FIRST + i, NmeaInt(table[i].snr));
     }
 
-    // The sky view repaints once per complete cycle of one to three messages,
-    // on the message that completes it.
+    // The sky view repaints once per complete cycle, on the message that
+    // completes it: up to three messages, the one that sets the last of
+    // their flags; beyond three, whose messages find no channels, the
+    // cycle's last message once the first three are in.
+    const int stored = std::clamp(total, 0, 3);
     auto& seen = m_gsvSeen;
-    if (total == 3 && seen[0] && seen[1] && seen[2]) {
+    const bool complete = stored > 0 && std::all_of(seen.begin(), seen.begin() + stored, [](bool s) { return s; }) &&
+                          (total <= 3 || number == total);
+    if (complete) {
         m_skyView.OnRefresh();
-        seen = {};
-    } else if (total == 2 && seen[0] && seen[1]) {
-        m_skyView.OnRefresh();
-        seen[0] = seen[1] = false;
-    } else if (total == 1 && seen[0]) {
-        m_skyView.OnRefresh();
-        seen[0] = false;
+        std::fill(seen.begin(), seen.begin() + stored, false);
     }
 
     UpdatePowerVerdict();

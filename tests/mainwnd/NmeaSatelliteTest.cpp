@@ -112,7 +112,12 @@ TEST_F(NmeaSatellites, SkyViewRepaintsOncePerCompleteCycle)
          1},
         {"two messages", {{2, 1}, {2, 2}}, 1},
         {"one message, twice", {{1, 1}, {1, 1}}, 2},
-        {"four messages never repaint", {{4, 1}, {4, 2}, {4, 3}, {4, 4}}, 0},
+        {"four messages repaint on the fourth", {{4, 1}, {4, 2}, {4, 3}, {4, 4}}, 1},
+        {"five messages repaint on the fifth only", {{5, 1}, {5, 2}, {5, 3}, {5, 4}}, 0},
+        {"five messages", {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}}, 1},
+        {"a lost fourth message: no repaint", {{4, 1}, {4, 2}, {4, 3}}, 0},
+        {"the last message without the first three: no repaint", {{4, 1}, {4, 3}, {4, 4}}, 0},
+        {"four messages, twice", {{4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 1}, {4, 2}, {4, 3}, {4, 4}}, 2},
         {"a total of 0 never repaints", {{0, 1}}, 0},
         {"message numbers beyond 3 set no flag", {{1, 4}}, 0},
     };
@@ -127,7 +132,7 @@ TEST_F(NmeaSatellites, SkyViewRepaintsOncePerCompleteCycle)
     }
 }
 
-TEST_F(NmeaSatellites, AFourthMessageIsIgnoredAndShorterCyclesLeaveOldChannels)
+TEST_F(NmeaSatellites, AFourthMessageFillsNoChannelAndShorterCyclesLeaveOldChannels)
 {
     Feed(Gsv(4, 1) + Gsv(4, 2) + Gsv(4, 3) + "$GPGSV,4,4,13,13,10,100,30*00\r\n");
     SatTable table = dlg->SatelliteTable();
