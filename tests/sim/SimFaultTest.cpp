@@ -69,6 +69,23 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
              EXPECT_EQ(Ask(main, "AT+CGPSRST=0"), "\r\nERROR\r\n");
              EXPECT_TRUE(gps.WaitFor(NmeaCheck::IsGga, 1s));
          }},
+        {"ignore-restarts answers restarts and keeps its fix", {"--ignore-restarts"},
+         [](PtyClient& gps, PtyClient& main) {
+             const auto fixed = [](const std::string& line) {
+                 return NmeaCheck::IsGga(line) && NmeaCheck::GgaQuality(line) > 0;
+             };
+             ASSERT_TRUE(gps.WaitFor(fixed, 1s));
+             EXPECT_EQ(Ask(main, "AT+CGPSRST=0"), "\r\nOK\r\n");
+             gps.Write("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n");
+             int ggas = 0;
+             for (const auto& line : Lines(gps.ReadFor(1000ms))) {
+                 if (!NmeaCheck::IsGga(line))
+                     continue;
+                 ++ggas;
+                 EXPECT_GT(NmeaCheck::GgaQuality(line), 0) << line;
+             }
+             EXPECT_GT(ggas, 5);
+         }},
         {"garbage 1 spoils every sentence", {"--garbage", "1", "--seed", "7"},
          [](PtyClient& gps, PtyClient&) {
              const std::string text = gps.ReadFor(1000ms);

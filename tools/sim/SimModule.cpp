@@ -127,7 +127,8 @@ void SimModule::ReadGps(Clock::time_point now)
     while (auto line = m_gpsLines.NextLine()) {
         // Besides the restart sentence the GPS port hears the station's "AT"
         // probes and bare line ends; a GPS receiver ignores them.
-        if (const auto kind = RestartSentence::Parse(*line))
+        const auto kind = RestartSentence::Parse(*line);
+        if (kind && !m_options.ignoreRestarts)
             m_engine.Start(*kind, "PSRF101", now);
     }
 }
@@ -166,7 +167,7 @@ void SimModule::HandleAt(const std::string& line, Clock::time_point now)
         break;
     case AtAction::ColdStart:
     case AtAction::WarmStart:
-        if (m_powered)
+        if (m_powered && !m_options.ignoreRestarts)
             m_engine.Start(reply.action == AtAction::ColdStart ? StartKind::Cold : StartKind::Warm,
                            "AT+CGPSRST", now);
         break;

@@ -46,6 +46,8 @@ void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
     app.add_option("--garbage", o.engine.garbage, "fault: spoil a fraction P of the sentences")
         ->check(CLI::Range(0.0, 1.0));
     app.add_flag("--reply-error", o.replyError, "fault: answer every AT command ERROR");
+    app.add_flag("--ignore-restarts", o.ignoreRestarts,
+                 "fault: answer restarts (AT or restart sentence) but keep running and keep the fix");
     app.add_option("--replay", o.replayPath, "send this NMEA capture instead of simulated epochs")
         ->check(CLI::ExistingFile);
     app.add_option("--speed", o.speed, "replay this many epochs per second")->check(CLI::Range(0.01, 1000.0));

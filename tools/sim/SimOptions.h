@@ -17,6 +17,7 @@ struct ModuleOptions {
     bool silent = false;    // answers nothing and sends nothing
     bool noNmea = false;    // answers AT commands, sends no NMEA
     bool replyError = false; // answers every AT command "ERROR"
+    bool ignoreRestarts = false; // answers restarts as usual but keeps its fix
     double dropAfter = -1;  // seconds; closes the ports then (negative: never)
     double duration = -1;   // seconds; ends then (negative: on a signal only)
     std::string replayPath;
