@@ -138,6 +138,8 @@ public:
     int m_timeLimit = 0;
     int m_fixCount = 0;
     int m_testCount = 0;
+    // Ticks of phase 1 of the current trial, which the time limit bounds too.
+    int m_restartTicks = 0;
     int m_saveLog = 0;
     // Written by the GGA handler: the last GGA had no time and no position;
     // its quality field.
@@ -172,6 +174,8 @@ private:
     void ReadingLoop();
 
     // TTFF cycle
+    // Phase 1 of a trial: the module was restarted, the fix is to go.
+    void AwaitFixLoss();
     void TrialTimedOut();
     void TrialPassed();
     void EndOfTest();

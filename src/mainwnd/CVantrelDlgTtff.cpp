@@ -59,7 +59,7 @@ void CVantrelDlg::OnStart()
         }
         SendRestart(m_set->m_nModel);
 
-        m_ttffPhase = 1;
+        AwaitFixLoss();
         m_tick = 0;
         m_fixCount = 0;
         m_testCount = 0;
@@ -123,7 +123,7 @@ bool CVantrelDlg::SendRestart(int model)
         AppendRaw("[INFO:] " + reset + " Cold start!");
     }
     if (!m_ports[0].SendAndExpect(m_restartCmd, "$", m_timeLimit)) {
-        AppendStatus("[FAIL:] Connect Module timeout!please check.");
+        AppendStatus("[FAIL:] Connect module timeout!please check.");
         SetDlgItemText(IDC_INFO, "[FAIL] Connect timeout!please check.");
         return false;
     }
@@ -140,8 +140,12 @@ void CVantrelDlg::OnTimer(int id)
         switch (m_ttffPhase) {
         case 1:
             m_tick = 0;
+            // A module that keeps its fix through the restart fails the
+            // trial after the time limit, as one that never fixes again.
             if (!m_fixed)
                 m_ttffPhase = 2;
+            else if (++m_restartTicks > m_timeLimit * 10)
+                TrialTimedOut();
             break;
         case 2:
             SetDlgItemText(IDC_INFO, Format("[INFO:] [Testing TTFF: %.1f s]", static_cast<double>(m_tick / 10)));
@@ -164,6 +168,12 @@ void CVantrelDlg::OnTimer(int id)
     CDialog::OnTimer(id);
 }
 
+void CVantrelDlg::AwaitFixLoss()
+{
+    m_ttffPhase = 1;
+    m_restartTicks = 0;
+}
+
 void CVantrelDlg::TrialTimedOut()
 {
     ++m_testCount;
@@ -173,7 +183,7 @@ void CVantrelDlg::TrialTimedOut()
     if (m_testCount < m_testTimes) {
         SendRestart(m_set->m_nModel);
         SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
-        m_ttffPhase = 1;
+        AwaitFixLoss();
         m_tick = 0;
     } else {
         EndOfTest();
@@ -194,7 +204,7 @@ void CVantrelDlg::TrialPassed()
     if (m_testCount < m_testTimes) {
         SendRestart(m_set->m_nModel);
         SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
-        m_ttffPhase = 1;
+        AwaitFixLoss();
     } else {
         EndOfTest();
     }

@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 
 #include "res/resource.h"
+#include "stats/TrialCsv.h"
 
 #include <regex>
 
@@ -117,6 +118,27 @@ TEST_F(TtffTest, ATrialWithoutFixTimesOutAndEndsTheTest)
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
 }
 
+TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
+{
+    RunRx10({"--ignore-restarts"});
+    // The power-on's hot start fixes within a second at this time scale.
+    ASSERT_TRUE(ServeUntil([this] { return Window().m_fixed.load(); }, 20s));
+    PressStart(kWarm, 1, 2);
+    // Two trials of one second and a tick each, and their restart exchanges.
+    ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[FAIL:] [1 T]Warm Start TTFF test timeout!",
+                                                       "[FAIL:] [2 T]Warm Start TTFF test timeout!"}));
+    EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_TRUE(Window().m_fixed) << "the module kept its fix";
+    const auto records = TrialCsv::ReadFile("ttff.csv");
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& record : records) {
+        EXPECT_FALSE(record.passed);
+        EXPECT_FALSE(record.ttff);
+    }
+}
+
 TEST_F(TtffTest, StopDuringATestEndsItAndKeepsTheTotals)
 {
     RunRx10({"--ttff-cold", "400"}); // 20 s: the test is still timing when stopped
@@ -201,9 +223,11 @@ TEST_F(TtffTest, Rx30TrialsRestartTheRunnerAndTheEndAndStopLeaveItInTheJobIdMode
 // are answered at once, no reading loop runs, and the test sets the fix flag.
 class TtffCycleTest : public TtffTest {
 protected:
-    void OpenWithoutRun(int model)
+    void OpenWithoutRun(int model, const std::vector<std::string>& fault = {})
     {
-        const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+        std::vector<std::string> args = {"--model", "RX20", "--time-scale", "20", "--seed", "1"};
+        args.insert(args.end(), fault.begin(), fault.end());
+        const Ports ports = StartSim(args);
         StationSettings settings;
         settings.model = model;
         settings.gps = settings.main = settings.pair = ports.at("gps");
@@ -249,6 +273,39 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     EXPECT_FALSE(TestRunning());
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
     EXPECT_TRUE(Window().IsItemEnabled(IDC_STOP));
+}
+
+TEST_F(TtffCycleTest, AFixKeptAfterTheRestartTimesOutTheTrialAtTheLimit)
+{
+    OpenWithoutRun(kRx20);
+    Window().m_fixed = true;
+    PressStart(kWarm, 45, 2);
+    for (const int trial : {1, 2}) {
+        SCOPED_TRACE(trial);
+        // Each trial's wait for the fix to go counts from its own restart.
+        Tick(450);
+        EXPECT_EQ(Window().m_ttffPhase, 1);
+        EXPECT_EQ(StatusLines().size(), static_cast<std::size_t>(trial - 1));
+        Tick(1);
+        EXPECT_EQ(LastStatusLine(), "[FAIL:] [" + std::to_string(trial) + " T]Warm Start TTFF test timeout!");
+        EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[" + std::to_string(trial) + " Times]  [TTFF timeout!]");
+    }
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
+    EXPECT_FALSE(TestRunning());
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    ASSERT_EQ(Window().TrialRecords().size(), 2u);
+    EXPECT_FALSE(Window().TrialRecords()[1].passed);
+}
+
+TEST_F(TtffCycleTest, ARestartSentenceWithoutAnswerFailsWithItsLines)
+{
+    OpenWithoutRun(kRx20, {"--silent"});
+    // The exchange gives up after more than one whole second: two or three.
+    PressStart(kWarm, 1, 1);
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] Connect module timeout!please check."});
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[FAIL] Connect timeout!please check.");
+    EXPECT_TRUE(TestRunning()) << "the trial goes on and times out";
+    Window().UserClicked(IDC_STOP);
 }
 
 TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
