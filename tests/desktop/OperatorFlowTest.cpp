@@ -1,0 +1,119 @@
+// What an operator does with the window, through the X server only: the
+// settings dialog, Run, a TTFF test, the tool bar's Stop and Run, and Enter
+// in the command combo.
+#include "DesktopTest.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace vantrel::desktop {
+namespace {
+
+// The module's true TTFF of each trial's restart sentence, in order: the
+// real time from its first epoch without a fix to its first with one.
+std::vector<double> TrueTtffs(const std::filesystem::path& truth)
+{
+    std::map<long, std::string> sources;
+    std::vector<double> ttffs;
+    std::ifstream in(truth);
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_discarded())
+            continue;
+        if (event["event"] == "restart")
+            sources[event["id"].get<long>()] = event["source"];
+        else if (event["event"] == "fix" && sources[event["id"].get<long>()] == "PSRF101")
+            ttffs.push_back(event["interval"].get<double>());
+    }
+    return ttffs;
+}
+
+double BookedTtff(const std::string& passLine)
+{
+    static const std::regex kPass(R"(\[PASS:\] \[\d+ T\]TTFF  (\d+\.\d)s, AVG TTFF: \d+\.\ds)");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(passLine, m, kPass)) << passLine;
+    return m.empty() ? -1 : std::stod(m[1]);
+}
+
+TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeyboard)
+{
+    Start();
+    ASSERT_TRUE(SetUpAndRun());
+
+    ASSERT_TRUE(Station().ChooseFromList(kMainWindow, 1002, "COLD"));
+    ASSERT_EQ(Station().ReplaceText(kMainWindow, 1033, "2"), "2") << Now().Text(kMainWindow, 1033);
+    ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
+
+    // Two trials of 1.5 s each, with their restarts: far less than the bound.
+    const auto done = Station().WaitFor(
+        [](const UiSnapshot& ui) {
+            return DesktopStation::CountStatus(ui, "[PASS:]") + DesktopStation::CountStatus(ui, "[FAIL:]") >= 2;
+        },
+        90s);
+    ASSERT_TRUE(done) << ::testing::PrintToString(StatusLines());
+    std::vector<double> booked;
+    for (const auto& line : done->Lines(kMainWindow, 1017))
+        if (line.rfind("[PASS:]", 0) == 0)
+            booked.push_back(BookedTtff(line));
+    ASSERT_EQ(booked.size(), 2u) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(done->Text(kMainWindow, 1034).rfind("[2 Times]", 0), 0u) << done->Text(kMainWindow, 1034);
+
+    // The window counts 100 ms ticks of its UI thread; under X on a loaded
+    // machine (or a sanitizer build) ticks are lost and reads come late,
+    // where the module's truth is exact. A second, ten ticks, either way.
+    const std::vector<double> truth = TrueTtffs(Station().TruthFile());
+    ASSERT_EQ(truth.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("trial " + std::to_string(i + 1));
+        EXPECT_GT(booked[i], 0.0);
+        EXPECT_NEAR(booked[i], truth[i], 1.0);
+    }
+}
+
+TEST_F(DesktopTest, ToolBarStopThenRunAtOnceBringsTheModuleUpAgain)
+{
+    Start();
+    ASSERT_TRUE(SetUpAndRun());
+    const auto stop = Station().ToolButtonAt("Stop");
+    const auto run = Station().ToolButtonAt("Run");
+    ASSERT_TRUE(stop && run);
+
+    // Both clicks within a few milliseconds: Run comes while Stop still waits
+    // for the reading loop to leave.
+    Station().Input().ClickBoth(*stop, *run);
+    EXPECT_TRUE(Station().WaitForStatus(kNmeaPass, kBringUpBound, 1)) << ::testing::PrintToString(StatusLines());
+    const UiSnapshot ui = Now();
+    EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL:] Connect Module fail!please retry."), 0u);
+    EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL"), 0u) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(ui.Report()["windows"].size(), 1u) << "no message box";
+}
+
+TEST_F(DesktopTest, ReturnAndKeypadEnterInTheCommandComboSendWhatWasTyped)
+{
+    Start();
+    ASSERT_TRUE(SetUpAndRun());
+
+    const struct {
+        const char* key;
+        std::size_t repliesBefore;
+    } rows[] = {{"Return", 0}, {"KP_Enter", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        ASSERT_EQ(Station().ReplaceText(kMainWindow, 1124, "at"), "AT") << Now().Text(kMainWindow, 1124);
+        Station().Input().Key(row.key);
+        // The Main port's reply comes within a second; the UI thread waits
+        // for it, so the bound is the reply's time limit and then some.
+        EXPECT_TRUE(Station().WaitForStatus("[Return:]", 20s, row.repliesBefore))
+            << ::testing::PrintToString(StatusLines());
+        EXPECT_EQ(Now().Text(kMainWindow, 1126), "[PASS:] Command has send.");
+    }
+}
+
+} // namespace
+} // namespace vantrel::desktop

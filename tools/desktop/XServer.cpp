@@ -1,0 +1,38 @@
+#include "XServer.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Xvfb needs well under a second; a loaded machine may take several.
+constexpr auto kStartBound = std::chrono::seconds(30);
+
+} // namespace
+
+XServer::XServer(const std::string& scratchDir, int width, int height)
+{
+    // -displayfd: the server takes the first free display number and writes
+    // it to our standard output, so parallel sessions never collide.
+    const std::string numberFile = scratchDir + "/xvfb-display";
+    ChildProcess::Setup setup;
+    setup.outFile = numberFile;
+    setup.errFile = scratchDir + "/xvfb.log";
+    m_server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                 "-noreset"},
+        setup);
+    const auto end = std::chrono::steady_clock::now() + kStartBound;
+    while (std::chrono::steady_clock::now() < end && m_server->Running()) {
+        std::ifstream in(numberFile);
+        std::string number;
+        if (std::getline(in, number) && !in.eof()) {
+            m_display = ":" + number;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("Xvfb did not start; see " + setup.errFile);
+}
