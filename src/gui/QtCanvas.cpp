@@ -51,6 +51,7 @@ void QtCanvas::Ellipse(int left, int top, int right, int bottom, COLORREF fill, 
     m_painter.setPen(QPen(ToQColor(outline), 0));
     m_painter.setBrush(ToQColor(fill));
     m_painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    m_centres << m_painter.transform().map(QPointF((left + right) / 2.0, (top + bottom) / 2.0));
 }
 
 void QtCanvas::TextOut(int x, int y, const std::string& text, COLORREF colour)

@@ -1,8 +1,12 @@
 #pragma once
 // The drawing surface that owner-drawn controls paint on, backed by a
-// QPainter. Coordinates are client pixels; shapes are drawn without
-// anti-aliasing so that they cover the pixels the classic drawing calls do.
+// QPainter. Coordinates are logical client pixels, mapped by the painter's
+// transform; shapes are drawn without anti-aliasing so that, unscaled, they
+// cover the pixels the classic drawing calls do.
 #include "framework/ICanvas.h"
+
+#include <QList>
+#include <QPointF>
 
 class QPainter;
 
@@ -14,6 +18,11 @@ public:
     void Ellipse(int left, int top, int right, int bottom, COLORREF fill, COLORREF outline) override;
     void TextOut(int x, int y, const std::string& text, COLORREF colour) override;
 
+    // The centres of the ellipses drawn so far, through the painter's
+    // transform: where they landed on the painted device.
+    const QList<QPointF>& EllipseCentres() const { return m_centres; }
+
 private:
     QPainter& m_painter;
+    QList<QPointF> m_centres;
 };

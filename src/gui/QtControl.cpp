@@ -7,15 +7,26 @@
 #include "gui/QtTextPane.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
+
+// How far a text may shrink to fit its control, and in what steps (points).
+constexpr double kSmallestFontShare = 0.75;
+constexpr double kFontStep = 0.25;
+// What a push button's frame and focus rectangle take on either side.
+constexpr int kButtonTextInset = 2;
 
 QString ToQString(const std::string& text)
 {
@@ -162,6 +173,8 @@ void QtControl::ConnectInput()
     case ControlKind::DropDownCombo: {
         auto* combo = static_cast<QComboBox*>(m_widget);
         QObject::connect(combo, &QComboBox::activated, combo, [&dlg, id](int index) { dlg.UserSelected(id, index); });
+        // The closed box may be too narrow for its text: the tip shows it whole.
+        QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString& text) { combo->setToolTip(text); });
         if (QLineEdit* edit = combo->lineEdit()) {
             QObject::connect(edit, &QLineEdit::textEdited, edit,
                              [this, edit](const QString& text) { TypedInto(edit, text); });
@@ -191,7 +204,9 @@ bool QtControl::IsEditField(const QWidget* widget) const
 {
     if (m_tpl.kind != ControlKind::DropDownCombo)
         return false;
-    return widget && widget == static_cast<QComboBox*>(m_widget)->lineEdit();
+    // Keys typed into an editable combo box reach the box itself, which
+    // hands them on to its field: either is the field to the dialog.
+    return widget && (widget == m_widget || widget == static_cast<QComboBox*>(m_widget)->lineEdit());
 }
 
 void QtControl::Refresh()
@@ -229,8 +244,10 @@ void QtControl::Show(const ControlState& state, bool first)
     case ControlKind::ColorStatic: {
         auto* cell = static_cast<QtColorStatic*>(m_widget);
         const QString text = ToQString(state.text);
-        if (cell->Text() != text)
+        if (cell->Text() != text) {
             cell->SetText(text);
+            FitText(text);
+        }
         // Every change repaints, also one that sets the colour shown.
         cell->SetColours(ToQColor(state.textColor), ToQColor(state.backColor));
         break;
@@ -271,8 +288,10 @@ void QtControl::ShowText(const ControlState& state)
     switch (m_tpl.kind) {
     case ControlKind::Static: {
         auto* label = static_cast<QLabel*>(m_widget);
-        if (label->text() != text)
+        if (label->text() != text) {
             label->setText(text);
+            FitText(text);
+        }
         break;
     }
     case ControlKind::Edit: {
@@ -287,8 +306,10 @@ void QtControl::ShowText(const ControlState& state)
     case ControlKind::DefButton:
     case ControlKind::CheckBox: {
         auto* button = static_cast<QAbstractButton*>(m_widget);
-        if (button->text() != text)
+        if (button->text() != text) {
             button->setText(text);
+            FitText(text);
+        }
         if (auto* check = qobject_cast<QCheckBox*>(button)) {
             const Qt::CheckState shown =
                 state.check == 0 ? Qt::Unchecked : (state.check == 1 ? Qt::Checked : Qt::PartiallyChecked);
@@ -308,6 +329,37 @@ void QtControl::ShowText(const ControlState& state)
     }
 }
 
+int QtControl::TextRoom() const
+{
+    const QStyle* style = m_widget->style();
+    switch (m_tpl.kind) {
+    case ControlKind::Button:
+    case ControlKind::DefButton:
+        // The frame and the focus rectangle inside it.
+        return m_widget->width() - 2 * kButtonTextInset;
+    case ControlKind::CheckBox:
+        return m_widget->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_widget) -
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_widget);
+    default:
+        return m_widget->contentsRect().width();
+    }
+}
+
+void QtControl::FitText(const QString& text)
+{
+    // The templates' places were measured in a classic font narrower than
+    // the fonts of this desktop: a text too wide for its control is shown
+    // in a smaller size of the dialog font rather than cut off.
+    const QFont dialogFont = m_widget->parentWidget()->font();
+    QFont font = dialogFont;
+    const int room = TextRoom();
+    const double smallest = dialogFont.pointSizeF() * kSmallestFontShare;
+    while (room > 0 && QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > smallest)
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() - kFontStep));
+    if (m_widget->font() != font)
+        m_widget->setFont(font);
+}
+
 void QtControl::ShowList(const ControlState& state, bool first)
 {
     auto* combo = static_cast<QComboBox*>(m_widget);
@@ -316,6 +368,7 @@ void QtControl::ShowList(const ControlState& state, bool first)
         combo->clear();
         for (const auto& item : state.items)
             combo->addItem(ToQString(item));
+        FitOpenList(combo);
     }
     // While the operator types into the edit field the dialog has no
     // selection; the list keeps its place so that the field is not reset.
@@ -327,6 +380,21 @@ void QtControl::ShowList(const ControlState& state, bool first)
         if (combo->currentText() != text)
             combo->setEditText(text);
     }
+    combo->setToolTip(combo->currentText());
+}
+
+void QtControl::FitOpenList(QComboBox* combo)
+{
+    // The open list is at least as wide as its longest entry, however narrow
+    // the closed box is: port paths are long.
+    const QFontMetrics metrics(combo->view()->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const int frame = 2 * combo->view()->frameWidth();
+    const int scrollBar = combo->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    constexpr int kItemMargins = 16;
+    combo->view()->setMinimumWidth(widest + kItemMargins + frame + scrollBar);
 }
 
 void QtControl::ShowBar(const ControlState& state, bool first)

@@ -8,6 +8,7 @@
 #include <optional>
 
 class CDialog;
+class QComboBox;
 class QLineEdit;
 class QRect;
 class QString;
@@ -38,6 +39,10 @@ private:
     void Show(const ControlState& state, bool first);
     void ShowText(const ControlState& state);
     void ShowList(const ControlState& state, bool first);
+    static void FitOpenList(QComboBox* combo);
+    // The width a text of this control may take.
+    int TextRoom() const;
+    void FitText(const QString& text);
     void ShowBar(const ControlState& state, bool first);
     void ShowEditColours(const ControlState& state);
 

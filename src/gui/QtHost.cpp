@@ -258,8 +258,22 @@ void QtHost::WaitPumping(const std::function<bool()>& done)
     // nothing else happens (a worker ending sends no event).
     QTimer poll;
     poll.start(kPollMs);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done()) {
+        // The handler that waits has not returned: the operator's clicks and
+        // keys stay queued, to be handled in order after it, so that no
+        // handler runs inside another. Painting, timers and posted work go
+        // on. A worker's message box is the exception: it must be answerable
+        // while its worker is waited for, and being modal it keeps the
+        // input away from the window behind it.
+        const auto input = MessageBoxShown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool QtHost::MessageBoxShown() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_boxes.begin(), m_boxes.end(), [](const BoxPtr& box) { return !box->widget.isNull(); });
 }
 
 // ---- message boxes --------------------------------------------------------------

@@ -93,6 +93,8 @@ private:
     void CancelBoxes(const CDialog* owner);
     void CloseBoxWidgets(const std::vector<BoxPtr>& boxes);
     void KillTimersOf(const CDialog& dlg);
+    // True while a message box of the host is on the screen. UI thread.
+    bool MessageBoxShown() const;
 
     std::unique_ptr<QApplication> m_app;
     const std::thread::id m_uiThread;

@@ -79,7 +79,9 @@ DialogTemplate BuildMain()
     c.push_back(Ctl(IDC_SKYVIEW, ControlKind::SkyView, "", {352, 6, 166, 179}, kCentre | kBorder));
 
     c.push_back(Group("", {4, 187, 324, 158}));
-    c.push_back(Ctl(IDC_RAW, ControlKind::RichEdit, "", {4, 191, 324, 125}, kReadOnly | kVScroll));
+    // One unit narrower than its frame: the status pane begins at 327, and
+    // at 324 units wide the raw pane's scroll bar ran under it.
+    c.push_back(Ctl(IDC_RAW, ControlKind::RichEdit, "", {4, 191, 323, 125}, kReadOnly | kVScroll));
     c.push_back(Ctl(IDC_SENDINFO, ControlKind::ColorStatic, "[Send Information]:", {5, 316, 192, 14}));
     c.push_back(Ctl(IDC_SAVELOG, ControlKind::CheckBox, "SAVELOG", {208, 319, 40, 8}));
     c.push_back(Ctl(IDC_PAUSE, ControlKind::Button, "PAUSE", {249, 317, 52, 12}));

@@ -130,9 +130,13 @@ TEST(QtInput, EnterGoesToTheDialogAndNeverToTheToolkit)
         const char* name;
         int focusId;
         bool comboEdit;
+        // Keys typed into an editable combo box reach the box, which hands
+        // them to its field; a test may also give them to the field itself.
+        bool toField = false;
     };
     const std::vector<KeyCase> cases = {
-        {"Enter in the command combo's edit field", IDC_COMMAND, true},
+        {"Enter in the command combo, as the window system delivers it", IDC_COMMAND, true},
+        {"Enter in the command combo's edit field", IDC_COMMAND, true, true},
         {"Enter in an edit field", IDC_UTCTIME, false},
         {"Enter on a button", IDC_START, false},
         {"Enter in a drop-down list", IDC_STARTTYPE, false},
@@ -143,7 +147,7 @@ TEST(QtInput, EnterGoesToTheDialogAndNeverToTheToolkit)
         TestDialog dlg(host);
         const int result = RunScript(host, dlg, [&](QtDialogView& view) {
             QWidget* target = view.ControlWidget(c.focusId);
-            if (c.comboEdit)
+            if (c.toField)
                 target = Combo(view, c.focusId)->lineEdit();
             target->setFocus();
             QTest::keyClick(target, Qt::Key_Return);

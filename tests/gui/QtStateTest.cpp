@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/QtColorStatic.h"
+#include "gui/QtSkyView.h"
 #include "res/SkyPicture.h"
 #include "res/resource.h"
 
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -195,15 +198,17 @@ TEST(QtState, PaneStaysScrolledToItsEnd)
     });
 }
 
-TEST(QtState, SkyViewPaintsThroughTheCanvas)
+TEST(QtState, SkyViewPaintsThroughTheCanvasOnItsLogicalClientArea)
 {
     const COLORREF green = RGB(0, 220, 0);
     const COLORREF blue = RGB(0, 0, 255);
+    // The painter runs at every repaint until the window has gone: what it
+    // writes lives as long as the dialog.
+    std::atomic<int> paintedWidth{0};
+    std::atomic<int> paintedHeight{0};
     QtHost host;
     TestDialog dlg(host);
     RunScript(host, dlg, [&](QtDialogView& view) {
-        std::atomic<int> paintedWidth{0};
-        std::atomic<int> paintedHeight{0};
         dlg.SetItemPainter(IDC_SKYVIEW, [&](ICanvas& canvas, int width, int height) {
             paintedWidth = width;
             paintedHeight = height;
@@ -216,22 +221,33 @@ TEST(QtState, SkyViewPaintsThroughTheCanvas)
         ASSERT_NE(sky, nullptr);
         const QImage shot = Grab(sky);
         const QRect client = sky->contentsRect();
-        EXPECT_EQ(paintedWidth, client.width());
-        EXPECT_EQ(paintedHeight, client.height());
-        const auto at = [&](int x, int y) { return shot.pixelColor(client.left() + x, client.top() + y); };
+        // The painter sees a client area 290 pixels across its shorter side,
+        // magnified to the control's size.
+        const double scale = QtSkyView::ScaleFor(client.size());
+        EXPECT_EQ(std::min<int>(paintedWidth, paintedHeight), QtSkyView::kLogicalSide);
+        EXPECT_EQ(paintedWidth, std::lround(client.width() / scale));
+        EXPECT_EQ(paintedHeight, std::lround(client.height() / scale));
+        const double ratio = shot.devicePixelRatioF();
+        const auto at = [&](double x, double y) {
+            return shot.pixelColor(std::lround((client.left() + x * scale) * ratio),
+                                   std::lround((client.top() + y * scale) * ratio));
+        };
         EXPECT_EQ(at(32, 32), ToQColor(green));
         EXPECT_EQ(at(72, 42), ToQColor(blue));
-        // A disc 24 pixels across: outline on its first and last column,
-        // nothing beyond.
-        EXPECT_EQ(at(20, 32), QColor(Qt::black));
-        EXPECT_EQ(at(43, 32), QColor(Qt::black));
-        EXPECT_NE(at(44, 32), QColor(Qt::black));
-        EXPECT_NE(at(19, 32), QColor(Qt::black));
+        // A disc 24 logical pixels across: outlined near its edge, nothing
+        // beyond. Magnified, the one-pixel outline falls on the nearest
+        // screen pixel, so it is looked for about the logical edge.
+        bool outlined = false;
+        for (double x = 19; x <= 21.5; x += 0.25)
+            outlined = outlined || at(x, 32) == QColor(Qt::black);
+        EXPECT_TRUE(outlined);
+        EXPECT_NE(at(46, 32), QColor(Qt::black));
+        EXPECT_NE(at(17, 32), QColor(Qt::black));
         EXPECT_TRUE(HasPixelOf(shot, Qt::white)) << "the label is drawn";
     });
 }
 
-TEST(QtState, SkyPictureIsCopiedAtItsPlace)
+TEST(QtState, SkyPictureIsMagnifiedWithTheClientArea)
 {
     const auto bytes = SkyPictureBmp();
     if (bytes.empty())
@@ -246,10 +262,18 @@ TEST(QtState, SkyPictureIsCopiedAtItsPlace)
         auto* sky = qobject_cast<QFrame*>(view.ControlWidget(IDC_SKYVIEW));
         const QImage shot = Grab(sky);
         const QRect client = sky->contentsRect();
-        for (const QPoint p : {QPoint(0, 0), QPoint(140, 139), QPoint(100, 60), QPoint(250, 200)}) {
-            if (p.x() < client.width() && p.y() < client.height()) {
-                EXPECT_EQ(shot.pixelColor(client.topLeft() + p), picture.pixelColor(p)) << p.x() << "," << p.y();
+        const double scale = QtSkyView::ScaleFor(client.size());
+        const double ratio = shot.devicePixelRatioF();
+        // Points amid one colour of the picture: magnified, they keep it.
+        for (const QPoint p : {QPoint(3, 3), QPoint(276, 3), QPoint(200, 200), QPoint(40, 250)}) {
+            const QColor expected = picture.pixelColor(p);
+            for (int dx = -2; dx <= 2; ++dx) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    ASSERT_EQ(picture.pixelColor(p + QPoint(dx, dy)), expected) << "not amid one colour";
             }
+            const QColor shown = shot.pixelColor(std::lround((client.left() + (p.x() + 0.5) * scale) * ratio),
+                                                 std::lround((client.top() + (p.y() + 0.5) * scale) * ratio));
+            EXPECT_EQ(shown, expected) << p.x() << "," << p.y();
         }
     });
 }
