@@ -47,7 +47,7 @@ TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeybo
     ASSERT_TRUE(SetUpAndRun());
 
     ASSERT_TRUE(Station().ChooseFromList(kMainWindow, 1002, "COLD"));
-    ASSERT_EQ(Station().ReplaceText(kMainWindow, 1033, "2"), "2") << Now().Text(kMainWindow, 1033);
+    ASSERT_TRUE(Station().ReplaceText(kMainWindow, 1033, "2", "2")) << Now().Text(kMainWindow, 1033);
     ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
 
     // Two trials of 1.5 s each, with their restarts: far less than the bound.
@@ -91,7 +91,7 @@ TEST_F(DesktopTest, ToolBarStopThenRunAtOnceBringsTheModuleUpAgain)
     const UiSnapshot ui = Now();
     EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL:] Connect Module fail!please retry."), 0u);
     EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL"), 0u) << ::testing::PrintToString(StatusLines());
-    EXPECT_EQ(ui.Report()["windows"].size(), 1u) << "no message box";
+    EXPECT_EQ(ui.Report().value("windows", nlohmann::json::array()).size(), 1u) << "no message box";
 }
 
 TEST_F(DesktopTest, ReturnAndKeypadEnterInTheCommandComboSendWhatWasTyped)
@@ -105,7 +105,7 @@ TEST_F(DesktopTest, ReturnAndKeypadEnterInTheCommandComboSendWhatWasTyped)
     } rows[] = {{"Return", 0}, {"KP_Enter", 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
-        ASSERT_EQ(Station().ReplaceText(kMainWindow, 1124, "at"), "AT") << Now().Text(kMainWindow, 1124);
+        ASSERT_TRUE(Station().ReplaceText(kMainWindow, 1124, "at", "AT")) << Now().Text(kMainWindow, 1124);
         Station().Input().Key(row.key);
         // The Main port's reply comes within a second; the UI thread waits
         // for it, so the bound is the reply's time limit and then some.

@@ -230,18 +230,14 @@ bool DesktopStation::ChooseFromList(const std::string& window, int id, const std
     return false;
 }
 
-std::optional<std::string> DesktopStation::ReplaceText(const std::string& window, int id,
-                                                       const std::string& text) const
+bool DesktopStation::ReplaceText(const std::string& window, int id, const std::string& typed,
+                                 const std::string& shown) const
 {
     if (!ClickControl(window, id))
-        return std::nullopt;
+        return false;
     m_input->Key("ctrl+a");
-    m_input->Type(text);
-    const auto typed =
-        WaitFor([&](const UiSnapshot& ui) { return ui.Text(window, id).size() == text.size(); }, kReactBound);
-    if (!typed)
-        return std::nullopt;
-    return typed->Text(window, id);
+    m_input->Type(typed);
+    return WaitFor([&](const UiSnapshot& ui) { return ui.Text(window, id) == shown; }, kReactBound).has_value();
 }
 
 std::string DesktopStation::SetUpModule(const std::string& model, const ListWatcher& whileOpen) const

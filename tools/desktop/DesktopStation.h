@@ -73,10 +73,10 @@ public:
     // did not take it.
     bool ChooseFromList(const std::string& window, int id, const std::string& entry,
                         const ListWatcher& whileOpen = nullptr) const;
-    // Clicks into edit `id`, selects all of its text and types `text`; the
-    // text the control then shows (as long as what was typed: an upper-case
-    // control shows it in capitals), or none when it never got that long.
-    std::optional<std::string> ReplaceText(const std::string& window, int id, const std::string& text) const;
+    // Clicks into edit `id`, selects all of its text and types `typed`; true
+    // when the control then shows `shown` (an upper-case control shows what
+    // was typed in capitals).
+    bool ReplaceText(const std::string& window, int id, const std::string& typed, const std::string& shown) const;
     // Setup, then in the settings dialog the model and the simulator's GPS
     // and Main ports from the lists, then OK. An empty text when all went
     // well, else what went wrong.

@@ -11,29 +11,25 @@ constexpr auto kBound = std::chrono::seconds(20);
 
 } // namespace
 
-std::vector<std::string> XInput::ClickWords(ScreenPoint at, int repeat)
+std::vector<std::string> XInput::ClickWords(ScreenPoint at)
 {
-    // --sync: the pointer is there before the button goes down.
-    return {"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y),
-            "click",     "--repeat", std::to_string(repeat), "1"};
+    // The X server takes the motion and the button in the order sent, so
+    // the button goes down where the pointer went. (No --sync: it waits for
+    // a motion that never comes when the pointer is already there.)
+    return {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"};
 }
 
 void XInput::Click(ScreenPoint at) const
 {
-    Run(ClickWords(at, 1));
+    Run(ClickWords(at));
 }
 
 void XInput::ClickBoth(ScreenPoint first, ScreenPoint second) const
 {
-    std::vector<std::string> words = ClickWords(first, 1);
-    const std::vector<std::string> more = ClickWords(second, 1);
+    std::vector<std::string> words = ClickWords(first);
+    const std::vector<std::string> more = ClickWords(second);
     words.insert(words.end(), more.begin(), more.end());
     Run(words);
-}
-
-void XInput::DoubleClick(ScreenPoint at) const
-{
-    Run(ClickWords(at, 2));
 }
 
 void XInput::Type(const std::string& text) const

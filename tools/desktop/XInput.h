@@ -17,7 +17,6 @@ public:
     void Click(ScreenPoint at) const;
     // Two clicks in one go, with no pause of our own between them.
     void ClickBoth(ScreenPoint first, ScreenPoint second) const;
-    void DoubleClick(ScreenPoint at) const;
     // Types text as key presses into the widget that has the keyboard focus.
     void Type(const std::string& text) const;
     // Presses keys by their X names ("Return", "KP_Enter", "ctrl+a").
@@ -25,7 +24,7 @@ public:
 
 private:
     void Run(const std::vector<std::string>& words) const;
-    static std::vector<std::string> ClickWords(ScreenPoint at, int repeat);
+    static std::vector<std::string> ClickWords(ScreenPoint at);
 
     std::string m_display;
 };
