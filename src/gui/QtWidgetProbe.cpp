@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -27,8 +26,6 @@
 #include <QStyleOptionFrame>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolButton>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>

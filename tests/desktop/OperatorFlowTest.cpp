@@ -87,8 +87,14 @@ TEST_F(DesktopTest, ToolBarStopThenRunAtOnceBringsTheModuleUpAgain)
     // Both clicks within a few milliseconds: Run comes while Stop still waits
     // for the reading loop to leave.
     Station().Input().ClickBoth(*stop, *run);
-    EXPECT_TRUE(Station().WaitForStatus(kNmeaPass, kBringUpBound, 1)) << ::testing::PrintToString(StatusLines());
-    const UiSnapshot ui = Now();
+    const auto ended = Station().WaitFor(
+        [](const UiSnapshot& ui) {
+            return DesktopStation::CountStatus(ui, kNmeaPass) > 1 || DesktopStation::CountStatus(ui, "[FAIL") > 0;
+        },
+        kBringUpBound);
+    ASSERT_TRUE(ended) << ::testing::PrintToString(StatusLines());
+    const UiSnapshot& ui = *ended;
+    EXPECT_EQ(DesktopStation::CountStatus(ui, kNmeaPass), 2u);
     EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL:] Connect Module fail!please retry."), 0u);
     EXPECT_EQ(DesktopStation::CountStatus(ui, "[FAIL"), 0u) << ::testing::PrintToString(StatusLines());
     EXPECT_EQ(ui.Report().value("windows", nlohmann::json::array()).size(), 1u) << "no message box";
