@@ -265,7 +265,12 @@ QJsonObject QtWidgetProbe::DescribeWidget(QWidget* widget)
     const QVariant id = widget->property("controlId");
     if (id.isValid())
         entry["controlId"] = id.toInt();
+    if (!widget->toolTip().isEmpty())
+        entry["toolTip"] = widget->toolTip();
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // A field too narrow for its text shows the part about its cursor.
+        if (const QLineEdit* edit = combo->lineEdit())
+            entry["showsEnd"] = edit->cursorPosition() == edit->text().size();
         QJsonArray items;
         for (int i = 0; i < combo->count(); ++i)
             items.append(combo->itemText(i));

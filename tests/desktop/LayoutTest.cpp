@@ -20,6 +20,13 @@ std::string Describe(const nlohmann::json& widget)
            widget.value("text", "").substr(0, 40) + "\"";
 }
 
+// A closed editable list too narrow for its text (a port's path) shows the
+// text's end, where a port name tells ports apart, and the whole as a tip.
+bool ShowsEndAndTip(const nlohmann::json& control)
+{
+    return control.value("showsEnd", false) && control.value("toolTip", "") == control.value("text", "");
+}
+
 // Controls cut off by a sibling control or by the window's edge, and texts
 // that do not fit their controls. Group boxes only frame the others.
 std::vector<std::string> LayoutFaults(const UiSnapshot& ui, const std::string& window)
@@ -30,7 +37,7 @@ std::vector<std::string> LayoutFaults(const UiSnapshot& ui, const std::string& w
         const ProbeRect place(control->at("geometry"));
         if (ProbeRect(control->at("visible")) != place)
             faults.push_back(Describe(*control) + " is cut off by the window's edge");
-        if (control->value("fits", nlohmann::json()) == false)
+        if (control->value("fits", nlohmann::json()) == false && !ShowsEndAndTip(*control))
             faults.push_back(Describe(*control) + ": its text does not fit");
     }
     for (std::size_t i = 0; i < controls.size(); ++i) {
