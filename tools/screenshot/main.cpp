@@ -24,6 +24,9 @@ DesktopStation::Options StationOptions()
     // Twenty times faster than life, four epochs a second of real time; the
     // cold start of the bring-up's reset takes 1.5 s.
     options.simArgs = {"--model", "RX10", "--time-scale", "20", "--rate", "0.2", "--seed", "1", "--ttff-cold", "30"};
+    // The screen scale asked for, as Qt itself would take it.
+    if (const char* scale = std::getenv("QT_SCALE_FACTOR"); scale && std::atof(scale) > 0)
+        options.scale = std::atof(scale);
     return options;
 }
 
