@@ -9,6 +9,7 @@
 #include "mainwnd/CVantrelDlg.h"
 
 #include "mainwnd/LogWriteError.h"
+#include "nmea/NmeaChecksum.h"
 #include "res/resource.h"
 #include "settings/SET.h"
 
@@ -115,34 +116,15 @@ void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
 
 NmeaFields CVantrelDlg::SplitNmeaFields(std::string_view sentence)
 {
-    constexpr std::string_view kSpace = " \t\r\n\v\f";
-    NmeaFields slots;
-    const std::size_t first = sentence.find_first_not_of(kSpace);
-    if (first == std::string_view::npos)
-        return slots;
-    std::string_view rest = sentence.substr(first, sentence.find_last_not_of(kSpace) - first + 1);
-    // "*" ends a field as "," does, so the checksum is the last piece and, as
-    // the text after the last separator, is never stored. Fields beyond the
-    // last slot are dropped.
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        const std::size_t separator = rest.find_first_of(",*");
-        if (separator == std::string_view::npos)
-            break;
-        slots[slot] = rest.substr(0, separator);
-        rest.remove_prefix(separator + 1);
-    }
-    return slots;
+    return ::SplitNmeaFields(sentence);
 }
 
 std::string CVantrelDlg::AddNmeaChecksum(const std::string& text)
 {
-    // Seeded with '$', which a leading '$' cancels: the NMEA checksum is the
-    // XOR of the characters after it.
-    unsigned char sum = '$';
-    for (const char c : text)
-        sum ^= static_cast<unsigned char>(c);
+    // Seeded with '$', which a leading '$' cancels: the NMEA checksum of the
+    // characters after it.
     char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", sum);
+    std::snprintf(hex, sizeof hex, "%02x", NmeaChecksum(text) ^ static_cast<unsigned char>('$'));
     return text + "*" + hex + "\r\n";
 }
 

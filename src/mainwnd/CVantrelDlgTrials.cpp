@@ -3,7 +3,7 @@
 // the window.
 #include "mainwnd/CVantrelDlg.h"
 
-#include "mainwnd/UsedSignal.h"
+#include "nmea/UsedSignal.h"
 #include "settings/SET.h"
 #include "stats/TrialCsv.h"
 

@@ -2,7 +2,7 @@
 // pieces, the dispatch order, sentences split across reads, NUL bytes, the
 // log, and the intake on a worker thread.
 #include "mainwnd/LogWriteError.h"
-#include "mainwnd/NmeaFramer.h"
+#include "nmea/NmeaFramer.h"
 #include "tests/mainwnd/NmeaViewFixture.h"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #include "sim/NmeaCheck.h"
 
+#include "nmea/NmeaChecksum.h"
+
 #include <cstdio>
 
 namespace vantrel::simtest {
@@ -9,11 +11,8 @@ bool NmeaCheck::ChecksumOk(const std::string& sentence)
     const std::size_t star = sentence.rfind('*');
     if (sentence.empty() || sentence[0] != '$' || star == std::string::npos || star + 3 != sentence.size())
         return false;
-    unsigned sum = 0;
-    for (std::size_t i = 1; i < star; ++i)
-        sum ^= static_cast<unsigned char>(sentence[i]);
     char expected[3];
-    std::snprintf(expected, sizeof expected, "%02X", sum);
+    std::snprintf(expected, sizeof expected, "%02X", NmeaChecksum(std::string_view(sentence).substr(1, star - 1)));
     return sentence.compare(star + 1, 2, expected) == 0;
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "nmea/NmeaChecksum.h"
 #include "sim/LinePacer.h"
 #include "sim/NmeaCheck.h"
 #include "sim/SimFixture.h"
@@ -223,11 +224,8 @@ TEST_F(SimModuleTest, SendsEpochsOfValidSentencesFromAMovingSky)
 std::string OneDigitChecksumRestart()
 {
     const std::string body = "PSRF101,-2686700,4304200,3851624,96000,497260,921,12,4";
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
     char tail[8];
-    std::snprintf(tail, sizeof tail, "*%x\r\n", sum);
+    std::snprintf(tail, sizeof tail, "*%x\r\n", NmeaChecksum(body));
     return "$" + body + tail;
 }
 

@@ -1,8 +1,8 @@
 #include "ReceiverEpoch.h"
 
 #include "mainwnd/CVantrelDlg.h"
-#include "mainwnd/NmeaField.h"
-#include "mainwnd/UsedSignal.h"
+#include "nmea/NmeaField.h"
+#include "nmea/UsedSignal.h"
 #include "res/resource.h"
 #include "stats/NumberText.h"
 

@@ -1,5 +1,7 @@
 #include "sim/NmeaEpochWriter.h"
 
+#include "nmea/NmeaChecksum.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,11 +66,8 @@ double Hdop(const Epoch& epoch)
 
 std::string NmeaEpochWriter::Frame(std::string_view body)
 {
-    unsigned char sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
     char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
     std::string framed = "$";
     framed.append(body).append(tail);
     return framed;

@@ -1,5 +1,7 @@
 #include "sim/RestartSentence.h"
 
+#include "nmea/NmeaChecksum.h"
+
 #include <charconv>
 
 namespace vantrel::sim {
@@ -17,10 +19,7 @@ std::optional<StartKind> RestartSentence::Parse(std::string_view line)
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), given, 16);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() || digits.size() > 2)
         return std::nullopt;
-    unsigned sum = 0;
-    for (const char c : line.substr(1, star - 1))
-        sum ^= static_cast<unsigned char>(c);
-    if (sum != given)
+    if (NmeaChecksum(line.substr(1, star - 1)) != given)
         return std::nullopt;
     const std::string_view body = line.substr(0, star);
     const std::string_view mode = body.substr(body.rfind(',') + 1);

@@ -15,6 +15,11 @@
 constexpr std::size_t kNmeaSlots = 22;
 using NmeaFields = std::array<std::string, kNmeaSlots>;
 
+// Cuts one sentence into its slots: white space trimmed from both ends, then
+// cut at every "," and "*". The text after the last separator (normally the
+// checksum) is never stored, and fields beyond the last slot are dropped.
+NmeaFields SplitNmeaFields(std::string_view sentence);
+
 // atoi of a field, held to the range of int where atoi would overflow.
 int NmeaInt(std::string_view field);
 

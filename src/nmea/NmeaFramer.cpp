@@ -1,4 +1,4 @@
-#include "mainwnd/NmeaFramer.h"
+#include "nmea/NmeaFramer.h"
 
 std::vector<std::string> NmeaFramer::Cut(std::string_view read)
 {

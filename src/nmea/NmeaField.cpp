@@ -1,4 +1,4 @@
-#include "mainwnd/NmeaField.h"
+#include "nmea/NmeaField.h"
 
 #include <climits>
 #include <cmath>
@@ -34,6 +34,26 @@ private:
 };
 
 } // namespace
+
+NmeaFields SplitNmeaFields(std::string_view sentence)
+{
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    NmeaFields slots;
+    const std::size_t first = sentence.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return slots;
+    std::string_view rest = sentence.substr(first, sentence.find_last_not_of(kSpace) - first + 1);
+    // "*" ends a field as "," does, so the checksum is the last piece and, as
+    // the text after the last separator, is never stored.
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        const std::size_t separator = rest.find_first_of(",*");
+        if (separator == std::string_view::npos)
+            break;
+        slots[slot] = rest.substr(0, separator);
+        rest.remove_prefix(separator + 1);
+    }
+    return slots;
+}
 
 int NmeaInt(std::string_view field)
 {

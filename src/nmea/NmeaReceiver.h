@@ -1,0 +1,67 @@
+#pragma once
+// The receiver: takes the pieces that NmeaFramer cuts from the GPS port's
+// reads, decodes the sentences it knows into ReceiverState and tells what
+// each piece updated, so that a view paints just that. No window, no files;
+// one thread at a time.
+#include "nmea/NmeaField.h"
+#include "nmea/ReceiverState.h"
+
+#include <string_view>
+
+// What a piece updated (written, possibly with the value it had), one bit
+// each; a view repaints these in this order.
+namespace ReceiverUpdate {
+enum : unsigned {
+    ChipFix = 1u << 0,      // the chip reported its fix: chipFix, chipTtff, fixed
+    Gga = 1u << 1,          // time, position, altitude, quality, noPosition
+    FixFlag = 1u << 2,      // GGA wrote the fix flag
+    Rmc = 1u << 3,          // speed and date
+    Gsa = 1u << 4,          // the used marks of the channels
+    Gsv = 1u << 5,          // channels, count in view, cycle
+    CycleComplete = 1u << 6, // a GSV cycle has come in whole: time to redraw the sky
+    Cleared = 1u << 7,      // satellites blanked and the fix flag cleared (no position)
+};
+}
+
+class NmeaReceiver {
+public:
+    // When set, only the chip's fix report sets the fix flag: GGA can clear
+    // it but not set it.
+    void SetChipReportDecidesFix(bool decides) { m_chipDecidesFix = decides; }
+
+    // One piece of a read, the final empty one included; a ReceiverUpdate mask.
+    unsigned Take(std::string_view piece);
+    // Blanks the satellite channels and clears the fix flag, as a piece does
+    // while there is no position.
+    void ClearSatellites();
+
+    const ReceiverState& State() const { return m_state; }
+
+private:
+    unsigned TakeChipFix(const NmeaFields& fields);
+    unsigned EndChipFix();
+    unsigned TakeGga(const NmeaFields& fields);
+    unsigned TakeRmc(const NmeaFields& fields);
+    unsigned TakeGsa(const NmeaFields& fields);
+    unsigned TakeGsv(const NmeaFields& fields);
+    unsigned ClearUnlessPositioned();
+    void CountEpoch();
+    std::string UsedMark(const std::string& prn) const;
+
+    struct Sentence {
+        // Found anywhere in the piece; talkers other than GP are not decoded.
+        std::string_view name;
+        SentenceKind kind;
+        // Fields the sentence carries; a shorter one is counted and still taken.
+        std::size_t minFields;
+        unsigned (NmeaReceiver::*take)(const NmeaFields& fields);
+        // What every other piece does, the empty one that ends a read included.
+        unsigned (NmeaReceiver::*otherwise)();
+    };
+    static const Sentence kSentences[];
+
+    ReceiverState m_state;
+    bool m_chipDecidesFix = false;
+    // The whole UTC second of the last epoch, for the gap count.
+    std::optional<long> m_lastEpochSecond;
+};
