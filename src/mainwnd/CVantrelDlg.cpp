@@ -7,6 +7,7 @@
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool CVantrelDlg::OnInitDialog()
     if (!aboutMenu.empty())
         AppendSystemMenuItem(IDM_ABOUTBOX, aboutMenu);
 
-    m_set = std::make_unique<SET>(this);
+    m_set = std::make_unique<SET>(*this, *this);
 
     SetItemBackColor(IDC_RAW, kPaneBackground);
     SetItemBackColor(IDC_STATUS, kPaneBackground);
@@ -91,8 +92,8 @@ bool CVantrelDlg::OnInitDialog()
     ShowItem(IDC_CONTINUE, false);
 
     LoadSettings();
-    if (m_set->m_nModel == 3 && FindStringPrefix(IDC_STARTTYPE, "HOT") < 0)
-        AddString(IDC_STARTTYPE, "HOT");
+    if (const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel); model && model->offersHot)
+        OfferHotStart(true);
     SetCurSel(IDC_STARTTYPE, m_startType);
     EnableItem(IDC_STOP, false);
     OpenLog();

@@ -10,12 +10,13 @@
 #include "controls/CMapStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
-#include "mainwnd/BringUpStep.h"
 #include "mainwnd/CRunnerProcess.h"
 #include "nmea/NmeaField.h"
 #include "nmea/NmeaFramer.h"
 #include "serial/CMySerial.h"
+#include "settings/BringUpStep.h"
 #include "settings/CINI.h"
+#include "settings/SettingsOwner.h"
 #include "stats/TrialRecord.h"
 
 #include <array>
@@ -36,7 +37,7 @@
 
 class SET;
 
-class CVantrelDlg : public CDialog {
+class CVantrelDlg : public CDialog, public SettingsOwner {
 public:
     explicit CVantrelDlg(IHost& host);
     ~CVantrelDlg() override;
@@ -156,6 +157,11 @@ protected:
     bool OnCmdMsg(Notify code, int id) override;
 
 private:
+    // What the settings dialog tells its owner.
+    void OfferHotStart(bool offered) override;
+    void StopRunForNewSettings() override;
+    void SettingsAccepted() override;
+
     void CloseLog();
     void ClosePorts();
 

@@ -2,6 +2,7 @@
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <algorithm>
@@ -33,28 +34,27 @@ bool CVantrelDlg::OpenConsolePorts()
     const SET& set = *m_set;
     std::vector<std::pair<int, int>> toOpen; // port index, baud
     bool missing = false;
+    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
+    // A model outside the list opens nothing and keeps the names it had.
+    if (!model)
+        return true;
     m_portNames[0] = set.m_strGpsCom;
-    switch (set.m_nModel) {
-    case 0:
-    case 2:
-    case 4:
+    missing = m_portNames[0].empty();
+    switch (model->ports) {
+    case ModuleModel::Ports::GpsAndMain:
         m_portNames[1] = set.m_strMainCom;
-        missing = m_portNames[0].empty() || m_portNames[1].empty();
+        missing = missing || m_portNames[1].empty();
         toOpen = {{0, set.m_nGpsBaud}, {1, set.m_nMainBaud}};
         break;
-    case 3:
+    case ModuleModel::Ports::GpsMainAndPair:
         m_portNames[1] = set.m_strMainCom;
         m_portNames[2] = set.m_strPairCom;
-        missing = m_portNames[0].empty() || m_portNames[1].empty() || m_portNames[2].empty();
+        missing = missing || m_portNames[1].empty() || m_portNames[2].empty();
         toOpen = {{0, set.m_nGpsBaud}, {1, set.m_nGpsBaud}, {2, set.m_nGpsBaud}};
         break;
-    case 1:
-        missing = m_portNames[0].empty();
+    case ModuleModel::Ports::GpsOnly:
         toOpen = {{0, set.m_nGpsBaud}};
         break;
-    default:
-        // A model outside the list opens nothing and keeps the names it had.
-        return true;
     }
     if (missing) {
         MessageBox("[INFO] Please select a COM port!", Template().caption);
@@ -68,7 +68,8 @@ bool CVantrelDlg::OpenConsolePorts()
             return false;
         }
     }
-    if (set.m_nModel == 3) {
+    // Main and PAIR were opened only to check them: the runner uses them.
+    if (model->UsesPair()) {
         m_ports[1].Close();
         m_ports[2].Close();
     }

@@ -2,8 +2,9 @@
 // brings the module up and runs the reading loop; the external runner.
 #include "mainwnd/CVantrelDlg.h"
 
-#include "mainwnd/BringUpStep.h"
 #include "res/resource.h"
+#include "settings/BringUpStep.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <cerrno>
@@ -12,38 +13,14 @@
 
 namespace {
 
-constexpr int kGps = 0;
-constexpr int kMain = 1;
+constexpr int kGps = BringUpStep::kGpsPort;
+constexpr int kMain = BringUpStep::kMainPort;
 constexpr int kPair = 2;
-constexpr int kNone = -1;
-// Stands for the TTFF time limit in a step's limit column.
-constexpr int kTimeLimit = -1;
+constexpr int kNone = BringUpStep::kNoPort;
 constexpr int kRawPaneMaxLines = 2000;
 
 const char* const kNoNmea = "[FAIL:] No GPS NMEA output!please check.";
 const char* const kGpsPortClosed = "[FAIL:] GPS COM port closed!please Run again.";
-
-const BringUpStep kRx10[] = {
-    {"[INFO:] Please Open module power,connecting...", kNone, "", "", 0, ""},
-    {"[INFO:] 'AT' command Test com port!", kMain, "AT", "OK", 5, "[FAIL:] Connect Module fail!please retry."},
-    {"[INFO:] AT+CGPSPWR=1 Power on!", kMain, "AT+CGPSPWR=1", "OK", 5, "[FAIL:] Module power on fail!please check."},
-    {"[INFO:] AT+CGPSRST=0 Module reset!", kMain, "AT+CGPSRST=0", "OK", 5, "[FAIL:] Module reset fail!please check."},
-    {"[INFO:] Waitting for GPS NMEA output...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
-    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
-};
-
-const BringUpStep kRx20[] = {
-    {"[INFO:] Please Open module power,connecting...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
-    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
-};
-
-const BringUpStep kRx20Mcu[] = {
-    {"[INFO:] Please Open module power,connecting...", kNone, "", "", 0, ""},
-    {"[INFO:] 'AT' command Test com port!", kNone, "", "", 0, ""},
-    {"[INFO:] AT+MPOWER=5,1 Power on!", kMain, "AT+MPOWER=5,1", "OK", 5, "[FAIL:] Module power on fail!please check."},
-    {"[INFO:] Waitting for GPS NMEA output...", kGps, "AT", "$GPGGA", kTimeLimit, kNoNmea},
-    {"[INFO:] GPS NMEA output pass!", kNone, "", "", 0, ""},
-};
 
 // Ends a run's failure path.
 struct RunFailed {};
@@ -164,20 +141,14 @@ void CVantrelDlg::CopyPortNames()
     const SET& set = *m_set;
     m_portNames[kGps] = set.m_strGpsCom;
     bool missing = m_portNames[kGps].empty();
-    switch (set.m_nModel) {
-    case 0:
-    case 2:
-    case 4:
+    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
+    if (model && model->UsesMain()) {
         m_portNames[kMain] = set.m_strMainCom;
         missing = missing || m_portNames[kMain].empty();
-        break;
-    case 3:
-        m_portNames[kMain] = set.m_strMainCom;
+    }
+    if (model && model->UsesPair()) {
         m_portNames[kPair] = set.m_strPairCom;
-        missing = missing || m_portNames[kMain].empty() || m_portNames[kPair].empty();
-        break;
-    default:
-        break;
+        missing = missing || m_portNames[kPair].empty();
     }
     if (missing) {
         MessageBox("[INFO] Please select a COM port!", Template().caption);
@@ -206,14 +177,14 @@ void CVantrelDlg::ReportOpenFailure(const CMySerial& port, const std::string& na
 void CVantrelDlg::OpenModelPorts()
 {
     const SET& set = *m_set;
+    // A number outside the model list reads the GPS port alone.
+    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
     bool opened = false;
-    switch (set.m_nModel) {
-    case 0:
-    case 2:
-    case 4:
+    switch (model ? model->ports : ModuleModel::Ports::GpsOnly) {
+    case ModuleModel::Ports::GpsAndMain:
         opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nMainBaud);
         break;
-    case 3:
+    case ModuleModel::Ports::GpsMainAndPair:
         opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nGpsBaud) &&
                  OpenPort(kPair, set.m_nGpsBaud);
         if (opened) {
@@ -222,7 +193,7 @@ void CVantrelDlg::OpenModelPorts()
             m_ports[kPair].Close();
         }
         break;
-    default:
+    case ModuleModel::Ports::GpsOnly:
         opened = OpenPort(kGps, set.m_nGpsBaud);
         break;
     }
@@ -236,7 +207,7 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
         AppendStatus(step.status);
         if (step.port == kNone)
             continue;
-        const int limit = step.limit == kTimeLimit ? m_runTimeLimit : step.limit;
+        const int limit = step.limit == BringUpStep::kTimeLimit ? m_runTimeLimit : step.limit;
         if (m_closing || !m_ports[step.port].SendAndExpect(step.command, step.expected, limit)) {
             AppendStatus(step.failure);
             throw RunFailed();
@@ -246,25 +217,13 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
 
 void CVantrelDlg::BringUp()
 {
-    switch (m_set->m_nModel) {
-    case 0:
-        RunSteps(kRx10);
-        break;
-    case 1:
-        RunSteps(kRx20);
-        break;
-    case 2:
-        RunSteps(kRx20Mcu);
-        break;
-    case 3:
-        BringUpThroughRunner();
-        break;
-    case 4:
-        break;
-    default:
+    const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel);
+    if (!model)
         MessageBox("[FAIL:] Log path set error!", Template().caption);
-        break;
-    }
+    else if (model->throughRunner)
+        BringUpThroughRunner();
+    else
+        RunSteps(model->bringUpSteps);
 }
 
 void CVantrelDlg::BringUpThroughRunner()

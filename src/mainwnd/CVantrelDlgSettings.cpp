@@ -1,4 +1,5 @@
-// Config.ini: the fourteen keys of section [Setting].
+// Config.ini: the fourteen keys of section [Setting]; what the settings
+// dialog tells the window.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
@@ -47,4 +48,23 @@ void CVantrelDlg::SaveSettings()
     m_ini.WriteInt(kSection, "LBaudrate", set.m_nGpsBaud);
     m_ini.WriteInt(kSection, "RBaudrate", set.m_nMainBaud);
     m_ini.WriteInt(kSection, "CKLog", m_saveLog);
+}
+
+void CVantrelDlg::OfferHotStart(bool offered)
+{
+    if (!offered)
+        DeleteString(IDC_STARTTYPE, 2);
+    else if (FindStringPrefix(IDC_STARTTYPE, "HOT") < 0)
+        AddString(IDC_STARTTYPE, "HOT");
+}
+
+void CVantrelDlg::StopRunForNewSettings()
+{
+    OnToolbarStop();
+}
+
+void CVantrelDlg::SettingsAccepted()
+{
+    m_settingsDone = true;
+    SaveSettings();
 }

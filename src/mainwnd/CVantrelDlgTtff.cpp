@@ -3,6 +3,7 @@
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <cstdio>
@@ -18,6 +19,13 @@ std::string Format(const char* format, auto... args)
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
     return text;
+}
+
+// A number outside the model list restarts the module as most models do.
+ModuleModel::Restart RestartOf(int modelIndex)
+{
+    const ModuleModel* model = ModuleModel::OfIndex(modelIndex);
+    return model ? model->restart : ModuleModel::Restart::NmeaOnGps;
 }
 
 } // namespace
@@ -53,7 +61,7 @@ void CVantrelDlg::OnStart()
         default:
             break;
         }
-        if (m_set->m_nModel != 3) {
+        if (RestartOf(m_set->m_nModel) != ModuleModel::Restart::Runner) {
             const std::string head = Format("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,%d", resetMode);
             m_restartCmd = AddNmeaChecksum(head);
         }
@@ -80,7 +88,8 @@ void CVantrelDlg::OnStart()
 void CVantrelDlg::OnStop()
 {
     KillTimer(kTtffTimer);
-    if (m_set->m_nModel == 3) {
+    // The runner goes back to the job's own mode between tests.
+    if (RestartOf(m_set->m_nModel) == ModuleModel::Restart::Runner) {
         StopRunner();
         StartRunner(m_jobId);
     }
@@ -103,7 +112,8 @@ bool CVantrelDlg::SendRestart(int model)
     m_skyView.OnRefresh();
     UpdateData(true);
 
-    if (model == 3) {
+    const ModuleModel::Restart route = RestartOf(model);
+    if (route == ModuleModel::Restart::Runner) {
         static const char* const kModes[] = {"Warm_Starts", "Cold_Starts", "Hot_Starts"};
         if (m_testStartType < 0 || m_testStartType > 2)
             return true;
@@ -114,7 +124,7 @@ bool CVantrelDlg::SendRestart(int model)
         }
         return true;
     }
-    if (model == 0) {
+    if (route == ModuleModel::Restart::AtResetThenNmea) {
         const std::string reset = m_testStartType == 0 ? "AT+CGPSRST=1" : "AT+CGPSRST=0";
         if (!m_ports[1].SendAndExpect(reset, "OK", 5)) {
             AppendStatus("[FAIL:] module Reset fail!Please check.");
@@ -217,7 +227,8 @@ void CVantrelDlg::EndOfTest()
     m_tick = 0;
     m_lastTtff = 0;
     KillTimer(kTtffTimer);
-    if (m_set->m_nModel == 3) {
+    // The runner goes back to the job's own mode between tests.
+    if (RestartOf(m_set->m_nModel) == ModuleModel::Restart::Runner) {
         StopRunner();
         StartRunner(m_jobId);
     }

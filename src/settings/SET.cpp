@@ -1,10 +1,10 @@
 #include "settings/SET.h"
 
 #include "framework/CDataExchange.h"
-#include "mainwnd/CVantrelDlg.h"
 #include "res/DialogTemplates.h"
 #include "res/resource.h"
 #include "serial/CMySerial.h"
+#include "settings/ModuleModel.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -26,9 +26,9 @@ void ShowItems(CDialog& dlg, std::initializer_list<int> ids, bool show)
 
 } // namespace
 
-SET::SET(CVantrelDlg* parent)
-    : CDialog(parent->Host(), SettingsDialogTemplate(), parent),
-      m_parentWindow(parent),
+SET::SET(CDialog& parent, SettingsOwner& owner)
+    : CDialog(parent.Host(), SettingsDialogTemplate(), &parent),
+      m_owner(owner),
       m_sources{&CMySerial::ListComPorts, &CMySerial::ListVirtualGpsPorts, &CMySerial::ListVirtualPairPorts}
 {
 }
@@ -96,36 +96,23 @@ void SET::ApplyModelLayout()
 
     const auto mainRow = {IDC_SET_MAINCOM, IDC_SET_MAINCOM_LABEL, IDC_SET_MAINBAUD_LABEL, IDC_SET_MAINBAUD};
     const auto pairAndRf = {IDC_SET_PAIRCOM, IDC_SET_PAIRCOM_LABEL, IDC_SET_RFTYPE_LABEL, IDC_SET_RFTYPE};
-    switch (m_choice.model) {
-    case 0:
-    case 2:
-    case 4:
-        FillList(IDC_SET_GPSCOM, m_sources.com);
+    // A number outside the model list keeps the lists empty and the rows as they were.
+    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    if (!model)
+        return;
+    const bool virtualPorts = model->UsesPair();
+    FillList(IDC_SET_GPSCOM, virtualPorts ? m_sources.virtualGps : m_sources.com);
+    SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
+    if (model->UsesMain()) {
         FillList(IDC_SET_MAINCOM, m_sources.com);
-        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
         SetCurSel(IDC_SET_MAINCOM, m_choice.mainComIndex);
-        ShowItems(*this, mainRow, true);
-        ShowItems(*this, pairAndRf, false);
-        break;
-    case 1:
-        FillList(IDC_SET_GPSCOM, m_sources.com);
-        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
-        ShowItems(*this, mainRow, false);
-        ShowItems(*this, pairAndRf, false);
-        break;
-    case 3:
-        FillList(IDC_SET_GPSCOM, m_sources.virtualGps);
-        FillList(IDC_SET_MAINCOM, m_sources.com);
-        FillList(IDC_SET_PAIRCOM, m_sources.virtualPair);
-        SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
-        SetCurSel(IDC_SET_MAINCOM, m_choice.mainComIndex);
-        SetCurSel(IDC_SET_PAIRCOM, m_choice.pairComIndex);
-        ShowItems(*this, mainRow, true);
-        ShowItems(*this, pairAndRf, true);
-        break;
-    default:
-        break;
     }
+    if (model->UsesPair()) {
+        FillList(IDC_SET_PAIRCOM, m_sources.virtualPair);
+        SetCurSel(IDC_SET_PAIRCOM, m_choice.pairComIndex);
+    }
+    ShowItems(*this, mainRow, model->UsesMain());
+    ShowItems(*this, pairAndRf, model->UsesPair());
 }
 
 void SET::TakePortNamesAndBauds()
@@ -143,7 +130,6 @@ bool SET::OnInitDialog()
     m_portsChanged = false;
     m_modelChanged = false;
     CDialog::OnInitDialog();
-    m_pMainWnd = m_parentWindow;
     SetCurSel(IDC_SET_MODEL, m_choice.model);
     SetCurSel(IDC_SET_RFTYPE, m_choice.rfType);
     SetCurSel(IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
@@ -172,13 +158,8 @@ void SET::OnModelChanged()
 
 void SET::OfferStartTypesOfModel()
 {
-    // "HOT" is a start type of the RX30 only.
-    if (m_choice.model == 3) {
-        if (m_pMainWnd->FindStringPrefix(IDC_STARTTYPE, "HOT") < 0)
-            m_pMainWnd->AddString(IDC_STARTTYPE, "HOT");
-    } else {
-        m_pMainWnd->DeleteString(IDC_STARTTYPE, 2);
-    }
+    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    m_owner.OfferHotStart(model && model->offersHot);
 }
 
 void SET::OnOK()
@@ -190,9 +171,8 @@ void SET::OnOK()
     // A run reads the record while it goes on: it ends before the record
     // changes under it.
     if (m_portsChanged || m_modelChanged)
-        m_pMainWnd->OnToolbarStop();
+        m_owner.StopRunForNewSettings();
     MakeActive(m_choice);
-    m_pMainWnd->m_settingsDone = true;
-    m_pMainWnd->SaveSettings();
+    m_owner.SettingsAccepted();
     CDialog::OnOK();
 }

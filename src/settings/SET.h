@@ -6,12 +6,11 @@
 // record, which a running session reads, changes only on OK, so Cancel
 // leaves the settings and the session as they were.
 #include "framework/CDialog.h"
+#include "settings/SettingsOwner.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-class CVantrelDlg;
 
 class SET : public CDialog {
 public:
@@ -23,14 +22,14 @@ public:
         std::function<std::vector<std::string>()> virtualPair;
     };
 
-    explicit SET(CVantrelDlg* parent);
+    // The dialog opens over `parent`, which owns it and is told of OK.
+    SET(CDialog& parent, SettingsOwner& owner);
     void SetPortSources(PortSources sources) { m_sources = std::move(sources); }
 
     // Refills the port lists and shows the controls of the model selected
     // in the dialog.
     void ApplyModelLayout();
 
-    CVantrelDlg* m_pMainWnd = nullptr;
     // The active settings record.
     int m_nGpsComIndex = 0;
     int m_nMainComIndex = 0;
@@ -76,7 +75,7 @@ private:
     void TakePortNamesAndBauds();
     void OfferStartTypesOfModel();
 
-    CVantrelDlg* m_parentWindow;
+    SettingsOwner& m_owner;
     PortSources m_sources;
     Choice m_choice;
     // What changed while the dialog was open: OK stops a run before the

@@ -1,6 +1,7 @@
 #include "HeadlessStation.h"
 
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <array>
@@ -36,13 +37,11 @@ HeadlessStation::~HeadlessStation()
 void HeadlessStation::ApplySettings(const StationSettings& s)
 {
     SET& set = *m_dlg.Settings();
+    SettingsOwner& owner = m_dlg;
     if (s.model) {
         set.m_nModel = *s.model;
-        const bool hasHot = m_dlg.FindStringPrefix(IDC_STARTTYPE, "HOT") >= 0;
-        if (set.m_nModel == 3 && !hasHot)
-            m_dlg.AddString(IDC_STARTTYPE, "HOT");
-        else if (set.m_nModel != 3)
-            m_dlg.DeleteString(IDC_STARTTYPE, 2);
+        const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
+        owner.OfferHotStart(model && model->offersHot);
     }
     if (s.gps)
         set.m_strGpsCom = *s.gps;
@@ -62,8 +61,7 @@ void HeadlessStation::ApplySettings(const StationSettings& s)
         set.m_nRfType = *s.rfType;
     // Port names typed by hand have no list position.
     set.m_nGpsComIndex = set.m_nMainComIndex = set.m_nPairComIndex = -1;
-    m_dlg.m_settingsDone = true;
-    m_dlg.SaveSettings();
+    owner.SettingsAccepted();
 }
 
 void HeadlessStation::ServeUntil(const std::function<bool()>& done)

@@ -1,18 +1,26 @@
 #include "StationOptions.h"
 
-#include <map>
+#include "settings/ModuleModel.h"
+
+#include <vector>
 
 namespace {
 
-const std::map<std::string, int> kModels = {{"RX10", 0}, {"RX20", 1}, {"RX20MCU", 2}, {"RX30", 3}, {"Other", 4}};
+std::vector<std::string> ModelNames()
+{
+    std::vector<std::string> names;
+    for (const auto& model : ModuleModel::All())
+        names.emplace_back(model.name);
+    return names;
+}
 
 } // namespace
 
 void StationOptions::AddTo(CLI::App& command)
 {
     command.add_option("--workdir", m_workdir, "working directory: Config.ini, log.txt, Bat/ (default: here)");
-    command.add_option("--model", m_model, "module model: RX10, RX20, RX20MCU, RX30 or Other")
-        ->check(CLI::IsMember(kModels));
+    command.add_option("--model", m_model, "module model: " + ModuleModel::NameList())
+        ->check(CLI::IsMember(ModelNames()));
     command.add_option("--gps", m_gps, "GPS port (NAME for /dev/NAME, or a path)");
     command.add_option("--main", m_main, "Main port");
     command.add_option("--pair", m_pair, "PAIR port (RX30)");
@@ -25,7 +33,7 @@ StationSettings StationOptions::Settings() const
 {
     StationSettings s;
     if (!m_model.empty())
-        s.model = kModels.at(m_model);
+        s.model = ModuleModel::Named(m_model)->index;
     if (!m_gps.empty())
         s.gps = m_gps;
     if (!m_main.empty())

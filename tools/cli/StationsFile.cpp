@@ -1,5 +1,7 @@
 #include "StationsFile.h"
 
+#include "settings/ModuleModel.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -7,7 +9,6 @@
 
 namespace {
 
-const std::array<std::string, 5> kModels = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
 const std::array<std::string, 3> kPorts = {"gps", "main", "pair"};
 const std::array<std::string, 3> kNumbers = {"gps-baud", "main-baud", "rf-type"};
 
@@ -32,8 +33,8 @@ StationEntry ParseLine(int number, const std::string& text)
     StationEntry entry;
     entry.line = number;
     words >> entry.model;
-    if (!Contains(kModels, entry.model))
-        Mistake(number, "unknown model " + entry.model + " (RX10, RX20, RX20MCU, RX30 or Other)");
+    if (!ModuleModel::Named(entry.model))
+        Mistake(number, "unknown model " + entry.model + " (" + ModuleModel::NameList() + ")");
     for (std::string word; words >> word;) {
         const std::size_t equals = word.find('=');
         if (equals == std::string::npos)

@@ -1,0 +1,16 @@
+#pragma once
+// What the settings dialog needs of the window that owns it, so that the
+// settings layer never includes the window.
+class SettingsOwner {
+public:
+    // Offers the HOT start type or takes it away, as the chosen model wants.
+    virtual void OfferHotStart(bool offered) = 0;
+    // Ends a run in progress before the ports or the model change under it.
+    virtual void StopRunForNewSettings() = 0;
+    // The record holds the settings accepted by OK: Run and Send may use
+    // them, and they are saved.
+    virtual void SettingsAccepted() = 0;
+
+protected:
+    ~SettingsOwner() = default;
+};
