@@ -13,6 +13,7 @@
 #include "mainwnd/CRunnerProcess.h"
 #include "nmea/NmeaField.h"
 #include "nmea/NmeaFramer.h"
+#include "nmea/NmeaReceiver.h"
 #include "serial/CMySerial.h"
 #include "settings/BringUpStep.h"
 #include "settings/CINI.h"
@@ -188,7 +189,7 @@ private:
 
     // Trial records
     void RecordTrial(bool passed);
-    void NoteFirstFix(const NmeaFields& gga);
+    void NoteFirstFix(const ReceiverState& state);
     void NoteFixSignal(int gsvNumber, int gsvTotal);
     void ForgetFirstFix();
     // What the worker noted of the first fix, waiting briefly for the end of
@@ -228,18 +229,16 @@ private:
     std::condition_variable m_pauseWake;
     CRunnerProcess m_runner;
 
-    // Sentence handlers, run for every piece in the order of one table.
+    // Each piece goes to the receiver; then the sentence handlers, in the
+    // order of the receiver's table, paint what the piece updated.
     void DispatchNmeaPiece(const std::string& piece);
-    void OnPglorFix(const std::string& piece);
-    void ClearChipFix();
-    void OnGga(const std::string& piece);
-    void OnRmc(const std::string& piece);
-    void OnGsa(const std::string& piece);
-    void OnGsv(const std::string& piece);
-    void ResetUnlessPositioned();
-    void UpdatePowerVerdict();
-    // "1" when the last GSA listed the satellite, else empty.
-    std::string UsedMark(const std::string& prn) const;
+    void OnPglorFix(const ReceiverState& state, unsigned updated);
+    void OnGga(const ReceiverState& state, unsigned updated);
+    void OnRmc(const ReceiverState& state, unsigned updated);
+    void OnGsa(const ReceiverState& state, unsigned updated);
+    void OnGsv(const ReceiverState& state, unsigned updated);
+    void PaintSatellitesCleared();
+    void UpdatePowerVerdict(const ReceiverState& state);
 
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;
@@ -248,11 +247,11 @@ private:
     std::FILE* m_logFile = nullptr;
     std::atomic<bool> m_logOpen{false};
     std::function<std::tm()> m_dateSource;
-    // Worker thread only: the text after the last CR of the last read, the
-    // GSV messages stored in this cycle, the satellite ids of the last GSA.
+    // Worker thread only: the text after the last CR of the last read, and
+    // the receiver that decodes the pieces. m_satChannels and the atomics
+    // above are what the other threads see of its state.
     NmeaFramer m_nmeaFramer;
-    std::array<bool, 3> m_gsvSeen{};
-    std::array<int, 12> m_gsaIds{};
+    NmeaReceiver m_receiver;
     // The settings file accessor is re-pointed before each use; one user at a time.
     std::mutex m_iniMutex;
 

@@ -26,18 +26,13 @@ std::string LocalTimeNow()
 
 } // namespace
 
-void CVantrelDlg::NoteFirstFix(const NmeaFields& gga)
+void CVantrelDlg::NoteFirstFix(const ReceiverState& state)
 {
-    const auto latitude = NmeaDegrees(gga[2], gga[3]);
-    const auto longitude = NmeaDegrees(gga[4], gga[5]);
-    if (!latitude || !longitude)
+    if (!state.latitudeDeg || !state.longitudeDeg)
         return;
-    std::optional<double> altitude;
-    if (!gga[9].empty() && std::isfinite(NmeaDouble(gga[9])))
-        altitude = NmeaDouble(gga[9]);
     std::lock_guard lock(m_firstFixMutex);
     if (!m_firstFix.position)
-        m_firstFix.position = GeoPosition{*latitude, *longitude, altitude};
+        m_firstFix.position = GeoPosition{*state.latitudeDeg, *state.longitudeDeg, state.altitudeM};
 }
 
 void CVantrelDlg::NoteFixSignal(int gsvNumber, int gsvTotal)
