@@ -18,6 +18,7 @@
 // worst difference, and the share of trials within 0.1 s and 0.2 s.
 #include "HeadlessStation.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "sim/SimProcess.h"
 #include "tests/support/ScopedWorkDir.h"
 
@@ -49,7 +50,7 @@ struct Options {
 
 struct StartKind {
     const char* name;
-    int model;          // 0 RX10, 3 RX30
+    const char* model;  // RX10 or RX30
     int startType;      // index in the start-type list
     const char* source; // the truth log's source of the trials' restarts
 };
@@ -116,8 +117,9 @@ public:
         const fs::path truth = m_dir.Path() / (std::string(kind.name) + "-truth.jsonl");
         std::vector<std::unique_ptr<vantrel::simtest::SimProcess>> sims;
         StationSettings settings;
-        settings.model = kind.model;
-        if (kind.model == 3) {
+        const ModuleModel& model = *ModuleModel::Named(kind.model);
+        settings.model = model.index;
+        if (model.throughRunner) {
             std::ofstream(m_dir.Path() / "Bat/gpsconfig50.xml")
                 << "[CONFIG]\nTimeScale=\"" << m_options.hotTimeScale << "\"\nRate=\""
                 << m_options.epochsPerSecond / m_options.hotTimeScale
@@ -230,9 +232,9 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, argc, argv);
 
     const StartKind kinds[] = {
-        {"warm", 0, 0, "PSRF101"},
-        {"cold", 0, 1, "PSRF101"},
-        {"hot", 3, 2, "runner Hot_Starts"},
+        {"warm", "RX10", 0, "PSRF101"},
+        {"cold", "RX10", 1, "PSRF101"},
+        {"hot", "RX30", 2, "runner Hot_Starts"},
     };
     std::printf("TTFF accuracy: %d trials per start type, time scale %g (hot %g), %g epochs per real second\n",
                 options.trials, options.timeScale, options.hotTimeScale, options.epochsPerSecond);

@@ -4,6 +4,7 @@
 #include "mainwnd/CVantrelDlg.h"
 
 #include "nmea/UsedSignal.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 #include "stats/TrialCsv.h"
 
@@ -11,8 +12,6 @@
 #include <ctime>
 
 namespace {
-
-const char* const kModelNames[] = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
 
 std::string LocalTimeNow()
 {
@@ -77,8 +76,7 @@ void CVantrelDlg::RecordTrial(bool passed)
     TrialRecord record;
     record.trial = m_testCount;
     record.startType = m_startTypeName;
-    const int model = m_set->m_nModel;
-    record.model = model >= 0 && model < static_cast<int>(std::size(kModelNames)) ? kModelNames[model] : "";
+    record.model = ModuleModel::NameOf(m_set->m_nModel);
     record.port = m_set->m_strGpsCom;
     record.passed = passed;
     record.timeOfDay = LocalTimeNow();

@@ -3,6 +3,7 @@
 // dialog, running, with a fix and satellites shown. With --settings MODEL,
 // the settings dialog instead, with model index MODEL chosen in it.
 #include "DesktopStation.h"
+#include "settings/ModuleModel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const kModels[] = {"RX10", "RX20", "RX20MCU", "RX30", "Other"};
 
 DesktopStation::Options StationOptions()
 {
@@ -55,8 +54,9 @@ std::string ShootSettings(DesktopStation& station, int model, const std::filesys
         return "no Setup button";
     if (!station.WaitFor([](const UiSnapshot& ui) { return ui.Active(kSettingsWindow); }, 30s))
         return "the settings dialog did not open";
-    if (!station.ChooseFromList(kSettingsWindow, 1010, kModels[model]))
-        return std::string("could not choose ") + kModels[model];
+    const std::string name = ModuleModel::NameOf(model);
+    if (!station.ChooseFromList(kSettingsWindow, 1010, name))
+        return "could not choose " + name;
     return station.Screenshot(out) ? "" : "the screen could not be grabbed";
 }
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
 {
     const bool settings = argc == 4 && std::string(argv[2]) == "--settings";
     const int model = settings ? std::atoi(argv[3]) : 0;
-    if ((argc != 2 && !settings) || model < 0 || model > 4) {
+    if ((argc != 2 && !settings) || !ModuleModel::OfIndex(model)) {
         std::fprintf(stderr, "usage: vantrel-screenshot OUT.png [--settings MODEL]\n");
         return 2;
     }
