@@ -22,7 +22,7 @@ public:
         std::function<std::vector<std::string>()> virtualPair;
     };
 
-    // The dialog opens over `parent`, which owns it and is told of OK.
+    // The dialog opens over `parent`; `owner` is told what OK changes.
     SET(CDialog& parent, SettingsOwner& owner);
     void SetPortSources(PortSources sources) { m_sources = std::move(sources); }
 
