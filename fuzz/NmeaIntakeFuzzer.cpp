@@ -1,12 +1,9 @@
-// The window's NMEA intake fed text in reads of arbitrary sizes, as the
-// reading loop feeds it from the GPS port: no fault on any text. The window
-// is made once (making and closing it costs dozens of file operations on
-// Config.ini); each input starts from an empty intake, satellite display and
-// raw pane, as a new run does. log.txt goes to /dev/null.
-#include "framework/CHeadlessHost.h"
-#include "mainwnd/CVantrelDlg.h"
-#include "res/resource.h"
-#include "settings/SET.h"
+// The receiver fed text in reads of arbitrary sizes, cut by the framer as the
+// window's intake cuts it: no fault on any text, and the state keeps its
+// promises (no read ends in the chip's fix report; the counters only grow;
+// the channels hold only what GSV fields can hold).
+#include "nmea/NmeaFramer.h"
+#include "nmea/NmeaReceiver.h"
 
 #include "FuzzWorkDir.h"
 
@@ -14,40 +11,31 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-namespace {
-
-CVantrelDlg& Window()
-{
-    static CHeadlessHost host;
-    static const std::unique_ptr<CVantrelDlg> dlg = [] {
-        FuzzWorkDir();
-        std::filesystem::create_symlink("/dev/null", "log.txt");
-        auto window = std::make_unique<CVantrelDlg>(host);
-        window->CreateControls();
-        window->InitDialog();
-        return window;
-    }();
-    return *dlg;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CVantrelDlg& dlg = Window();
-    // The model and the read sizes come from the input's end, so that the
-    // text at its front stays readable NMEA from the seed corpus.
+    // The chip's fix report decides the fix or not, and the read sizes, from
+    // the input's end, so that the text at its front stays readable NMEA from
+    // the seed corpus.
     FuzzedDataProvider input(data, size);
-    dlg.Settings()->m_nModel = input.ConsumeIntegralInRange(0, 3);
-    dlg.StartNmeaIntake();
-    dlg.ResetSatelliteDisplay();
-    dlg.SetDlgItemText(IDC_RAW, "");
+    NmeaReceiver receiver;
+    receiver.SetChipReportDecidesFix(input.ConsumeBool());
+    NmeaFramer framer;
     while (input.remaining_bytes() > 0) {
         const std::size_t readSize = input.ConsumeIntegralInRange<std::size_t>(1, 300);
-        dlg.TakeNmeaRead(input.ConsumeBytesAsString(readSize));
+        const LineCounts before = receiver.State().counts;
+        const auto pieces = framer.Cut(input.ConsumeBytesAsString(readSize));
+        for (const std::string& piece : pieces)
+            receiver.Take(piece);
+        const ReceiverState& state = receiver.State();
+        const LineCounts& after = state.counts;
+        FUZZ_CHECK(pieces.empty() || !state.chipFix);
+        FUZZ_CHECK(after.unknown >= before.unknown && after.checksumMismatches >= before.checksumMismatches &&
+                   after.tooShort >= before.tooShort && after.utcGaps >= before.utcGaps);
+        for (const ReceiverChannel& channel : state.channels)
+            FUZZ_CHECK(channel.prn.find_first_of(",*") == std::string::npos &&
+                       (channel.used.empty() || channel.used == "1"));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // SplitNmeaFields on any text: no fault, and every slot it fills is a piece
 // of the sentence that holds no separator.
-#include "mainwnd/CVantrelDlg.h"
+#include "nmea/NmeaField.h"
 
 #include "FuzzWorkDir.h"
 
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view sentence(reinterpret_cast<const char*>(data), size);
-    const NmeaFields fields = CVantrelDlg::SplitNmeaFields(sentence);
+    const NmeaFields fields = SplitNmeaFields(sentence);
     std::size_t used = 0;
     for (const std::string& field : fields) {
         FUZZ_CHECK(field.find_first_of(",*") == std::string::npos);

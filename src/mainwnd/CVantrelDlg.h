@@ -82,6 +82,9 @@ public:
     // The count of satellites in view that the last GSV message gave; 0 after
     // the satellite display was blanked.
     int SatellitesInView() const { return m_satsInView; }
+    // What the receiver has decoded so far; on the worker thread of a run
+    // (a watcher of the intake), or while no run is on.
+    const ReceiverState& Receiver() const { return m_receiver.State(); }
 
     // Who watches the receiver view as it changes (a monitor of its epochs):
     // called on the worker thread after each piece of received text has been

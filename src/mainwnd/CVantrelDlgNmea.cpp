@@ -134,7 +134,7 @@ void CVantrelDlg::OnGga(const ReceiverState& state, unsigned updated)
     SetDlgItemText(IDC_ALTITUDE, ReceiverText::Altitude(state));
 
     m_fixQuality = state.quality;
-    const bool fix = state.quality == 1 || state.quality == 2;
+    const bool fix = state.fixReported;
     if (fix) {
         NoteFirstFix(state);
         m_fixState.SetWindowText("FIXED");

@@ -100,6 +100,7 @@ unsigned NmeaReceiver::TakeChipFix(const NmeaFields& fields)
 {
     m_state.chipTtff = static_cast<float>(NmeaDouble(fields[2]));
     m_state.fixed = true;
+    m_state.fixReported = true;
     m_state.chipFix = true;
     return ReceiverUpdate::ChipFix;
 }
@@ -136,7 +137,8 @@ unsigned NmeaReceiver::TakeGga(const NmeaFields& fields)
     CountEpoch();
 
     unsigned updated = ReceiverUpdate::Gga;
-    if (s.quality == 1 || s.quality == 2) {
+    s.fixReported = s.quality == 1 || s.quality == 2;
+    if (s.fixReported) {
         if (!m_chipDecidesFix) {
             s.fixed = true;
             updated |= ReceiverUpdate::FixFlag;

@@ -12,8 +12,8 @@
 // each; a view repaints these in this order.
 namespace ReceiverUpdate {
 enum : unsigned {
-    ChipFix = 1u << 0,      // the chip reported its fix: chipFix, chipTtff, fixed
-    Gga = 1u << 1,          // time, position, altitude, quality, noPosition
+    ChipFix = 1u << 0,      // the chip reported its fix: chipFix, chipTtff, fixed, fixReported
+    Gga = 1u << 1,          // time, position, altitude, quality, noPosition, fixReported
     FixFlag = 1u << 2,      // GGA wrote the fix flag
     Rmc = 1u << 3,          // speed and date
     Gsa = 1u << 4,          // the used marks of the channels

@@ -65,7 +65,12 @@ struct ReceiverState {
     int quality = 0;
     // The last GGA had no time, latitude or longitude (all read as 0).
     bool noPosition = true;
+    // The fix flag: what the TTFF cycle waits for. Only the chip's report
+    // sets it when that decides the fix; blanking the satellites clears it.
     bool fixed = false;
+    // The last word on the fix, the GGA quality or the chip's report, said
+    // fixed: what the fix label shows.
+    bool fixReported = false;
 
     // RMC: the speed over ground in knots (0 for an empty field) and the date.
     double speedKnots = 0;

@@ -150,6 +150,38 @@ TEST_F(Replay, WorkdirKeepsTheLogAndGivesTheModel)
     EXPECT_EQ(entries, std::vector<std::string>{"station"});
 }
 
+TEST_F(Replay, StateGivesTheDecodedValuesAndLineCountsOfTheSameReads)
+{
+    const ReplayRun view = RunReplay("'" + kBn9015 + "'", here.Path());
+    const ReplayRun typed = RunReplay("--state '" + kBn9015 + "'", here.Path());
+    ASSERT_EQ(view.exitCode, 0) << view.errors;
+    ASSERT_EQ(typed.exitCode, 0) << typed.errors;
+    const auto shown = JsonLines(view.output).at(0);
+    const auto state = JsonLines(typed.output).at(0);
+
+    EXPECT_EQ(state["read"], shown["read"]);
+    EXPECT_EQ(state["channels"], shown["satellites"]);
+    for (const char* flag : {"fixed", "chip_fix", "no_position"})
+        EXPECT_EQ(state[flag], shown[flag]) << flag;
+    EXPECT_EQ(state["latitude_hemisphere"].get<std::string>() + "  " + state["latitude"].get<std::string>(),
+              shown["controls"]["1040"]["text"]);
+    EXPECT_EQ(state["altitude"].get<std::string>() + state["altitude_unit"].get<std::string>(),
+              shown["controls"]["1038"]["text"]);
+    EXPECT_EQ(state["fix_reported"], shown["controls"]["1035"]["text"] == "FIXED");
+    // $GPGGA,171007.972,5200.8514,N,00421.7851,E,...
+    EXPECT_NEAR(state["lat_deg"].get<double>(), 52 + 0.8514 / 60, 1e-9);
+    EXPECT_NEAR(state["lon_deg"].get<double>(), 4 + 21.7851 / 60, 1e-9);
+
+    // The capture: ten epochs a second apart of GGA, GSA, three GSV, RMC and
+    // VTG, all with good checksums.
+    const auto& counts = state["counts"];
+    EXPECT_EQ(counts["sentences"], nlohmann::json({{"PGLOR,FIX", 0}, {"GGA", 10}, {"RMC", 10}, {"GSA", 10}, {"GSV", 30}}));
+    EXPECT_EQ(counts["unknown"], 10) << "the VTG sentences";
+    EXPECT_EQ(counts["checksum_mismatches"], 0);
+    EXPECT_EQ(counts["too_short"], 0);
+    EXPECT_EQ(counts["utc_gaps"], 0);
+}
+
 TEST_F(Replay, RefusesBadOptionsAndMissingFiles)
 {
     for (const std::string& arguments :

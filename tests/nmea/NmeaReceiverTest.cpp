@@ -93,6 +93,20 @@ TEST(NmeaReceiverGga, QualityDecidesTheFixUnlessTheChipReportDoes)
     }
 }
 
+TEST(NmeaReceiverGga, AFixTheChipMustConfirmIsReportedButNotFlagged)
+{
+    NmeaReceiver receiver;
+    receiver.SetChipReportDecidesFix(true);
+    receiver.Take(kGgaFix);
+    EXPECT_TRUE(receiver.State().fixReported);
+    EXPECT_FALSE(receiver.State().fixed);
+    receiver.Take("$PGLOR,FIX,1.0*00");
+    EXPECT_TRUE(receiver.State().fixed);
+    receiver.Take(kGgaNone);
+    EXPECT_FALSE(receiver.State().fixReported);
+    EXPECT_FALSE(receiver.State().fixed);
+}
+
 TEST(NmeaReceiverGga, SouthAndWestAreNegative)
 {
     NmeaReceiver receiver;

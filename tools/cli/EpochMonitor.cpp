@@ -19,7 +19,7 @@ std::vector<ReceiverEpoch> EpochMonitor::TakeEpochs()
 void EpochMonitor::PieceHandled(const CVantrelDlg& dlg)
 {
     const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
-    ReceiverEpoch now = ReceiverEpoch::FromWindow(dlg, seconds);
+    ReceiverEpoch now = ReceiverEpoch::FromState(dlg.Receiver(), seconds);
     if (m_current && now.utc != m_current->utc) {
         std::lock_guard lock(m_mutex);
         m_completed.push_back(std::move(*m_current));

@@ -1,32 +1,14 @@
 #include "ReceiverEpoch.h"
 
-#include "mainwnd/CVantrelDlg.h"
 #include "nmea/NmeaField.h"
+#include "nmea/ReceiverText.h"
 #include "nmea/UsedSignal.h"
-#include "res/resource.h"
 #include "stats/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-
-// "N  4807.0380": the hemisphere letter, two spaces, the angle as received.
-std::optional<double> Angle(const std::string& shown)
-{
-    const std::size_t gap = shown.find("  ");
-    if (gap == std::string::npos)
-        return std::nullopt;
-    return NmeaDegrees(shown.substr(gap + 2), shown.substr(0, gap));
-}
-
-// "545.4M", "0.0000Km": the number in front of the unit; none without one.
-std::optional<double> Leading(const std::string& shown)
-{
-    if (shown.empty() || !(std::isdigit(static_cast<unsigned char>(shown[0])) || shown[0] == '-' ||
-                           shown[0] == '+' || shown[0] == '.'))
-        return std::nullopt;
-    return NmeaDouble(shown);
-}
 
 nlohmann::json Optional(const std::optional<double>& value)
 {
@@ -40,21 +22,23 @@ std::string Text(const std::optional<double>& value, int decimals, const std::st
 
 } // namespace
 
-ReceiverEpoch ReceiverEpoch::FromWindow(const CVantrelDlg& dlg, double seconds)
+ReceiverEpoch ReceiverEpoch::FromState(const ReceiverState& state, double seconds)
 {
     ReceiverEpoch epoch;
-    epoch.utc = dlg.GetDlgItemText(IDC_UTCTIME);
-    epoch.latitude = Angle(dlg.GetDlgItemText(IDC_LATITUDE));
-    epoch.longitude = Angle(dlg.GetDlgItemText(IDC_LONGITUDE));
-    epoch.altitude = Leading(dlg.GetDlgItemText(IDC_ALTITUDE));
-    epoch.speed = Leading(dlg.GetDlgItemText(IDC_SPEED));
-    epoch.fixed = dlg.GetDlgItemText(IDC_FIXSTATE) == "FIXED";
-    epoch.quality = dlg.m_fixQuality;
-    epoch.inView = dlg.SatellitesInView();
-    const SatTable table = dlg.SatelliteTable();
-    epoch.used = static_cast<int>(
-        std::count_if(table.begin(), table.end(), [](const SatChannel& c) { return !c.used.empty(); }));
-    epoch.averageCn0 = UsedSignal::Of(table).averageCn0;
+    if (state.counts.Sentences(SentenceKind::Gga) > 0)
+        epoch.utc = ReceiverText::Utc(state);
+    epoch.latitude = state.latitudeDeg;
+    epoch.longitude = state.longitudeDeg;
+    epoch.altitude = state.altitudeM;
+    // To the four decimals the speed box shows.
+    if (state.counts.Sentences(SentenceKind::Rmc) > 0 && std::isfinite(state.SpeedKmh()))
+        epoch.speed = NmeaDouble(ReceiverText::Speed(state));
+    epoch.fixed = state.fixReported;
+    epoch.quality = state.quality;
+    epoch.inView = state.satsInView;
+    epoch.used = static_cast<int>(std::count_if(state.channels.begin(), state.channels.end(),
+                                                [](const ReceiverChannel& c) { return !c.used.empty(); }));
+    epoch.averageCn0 = UsedSignal::Of(state.channels).averageCn0;
     epoch.seconds = seconds;
     return epoch;
 }

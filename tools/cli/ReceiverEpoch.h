@@ -1,14 +1,14 @@
 #pragma once
 // What the window shows of one epoch of the module's output: UTC time,
 // position, altitude, speed, fix, satellites in view and used, and the
-// average C/N0 of the used satellites. Read from the window's own boxes,
-// labels and satellite table, not from the sentences.
+// average C/N0 of the used satellites. Taken from the receiver's state, with
+// the values the window shows of it.
+#include "nmea/ReceiverState.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
-
-class CVantrelDlg;
 
 struct ReceiverEpoch {
     std::string utc;                  // "hh:mm:ss" as the UTC box shows it
@@ -17,15 +17,15 @@ struct ReceiverEpoch {
     std::optional<double> altitude;   // metres
     std::optional<double> speed;      // km/h
     bool fixed = false;               // the fix label shows "FIXED"
-    int quality = 0;                  // the GGA quality the window keeps
+    int quality = 0;                  // the last GGA quality
     int inView = 0;
     int used = 0;                     // channels marked used by the last GSA
     std::optional<double> averageCn0; // dB-Hz over the used satellites
     double seconds = 0;               // since the monitor began
 
-    // The window's state now; call it on the thread that changes it (the
-    // worker of the run) so that no handler is half-way through.
-    static ReceiverEpoch FromWindow(const CVantrelDlg& dlg, double seconds);
+    // The receiver's state now; call it on the thread that changes it (the
+    // worker of the run) so that no piece is half-way through.
+    static ReceiverEpoch FromState(const ReceiverState& state, double seconds);
     // A time the UTC box shows for a sentence with one ("::" is none).
     bool HasTime() const { return !utc.empty() && utc != "::"; }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -76,6 +77,11 @@ bool HasText(ControlKind kind)
     }
 }
 
+nlohmann::json Optional(const std::optional<double>& value)
+{
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
 nlohmann::json ControlAsJson(const ControlState& state)
 {
     nlohmann::json control = {{"visible", state.visible}, {"enabled", state.enabled}};
@@ -139,6 +145,7 @@ ReplayCommand::ReplayCommand(CLI::App& app)
             },
             "lines|bytes:N"))
         ->capture_default_str();
+    command->add_flag("--state", m_state, "Print the receiver's decoded values and line counters");
     command->add_option("--workdir", m_workdir,
                         "Where the window keeps log.txt and Config.ini (default: a temporary directory, removed)");
     command->add_option("FILE", m_files, "Captures; lines starting with '#' are skipped")
@@ -198,6 +205,63 @@ nlohmann::json ReplayCommand::StateAsJson(const CVantrelDlg& dlg, std::size_t re
             {"no_position", dlg.m_noPosition.load()}};
 }
 
+nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, std::size_t read)
+{
+    nlohmann::json channels = nlohmann::json::array();
+    for (const ReceiverChannel& channel : state.channels) {
+        channels.push_back({{"prn", channel.prn},
+                            {"elevation", channel.elevation},
+                            {"azimuth", channel.azimuth},
+                            {"snr", channel.snr},
+                            {"used", channel.used}});
+    }
+    const LineCounts& counts = state.counts;
+    const nlohmann::json sentences = {{"PGLOR,FIX", counts.Sentences(SentenceKind::ChipFix)},
+                                      {"GGA", counts.Sentences(SentenceKind::Gga)},
+                                      {"RMC", counts.Sentences(SentenceKind::Rmc)},
+                                      {"GSA", counts.Sentences(SentenceKind::Gsa)},
+                                      {"GSV", counts.Sentences(SentenceKind::Gsv)}};
+    return {{"read", read},
+            {"utc", state.utc},
+            {"utc_time", state.utcTime ? nlohmann::json{{"hour", state.utcTime->hour},
+                                                        {"minute", state.utcTime->minute},
+                                                        {"second", state.utcTime->second}}
+                                       : nlohmann::json()},
+            {"date", state.date},
+            {"utc_date", state.utcDate ? nlohmann::json{{"day", state.utcDate->day},
+                                                        {"month", state.utcDate->month},
+                                                        {"year", state.utcDate->year}}
+                                       : nlohmann::json()},
+            {"latitude", state.latitude},
+            {"latitude_hemisphere", state.latitudeHemisphere},
+            {"longitude", state.longitude},
+            {"longitude_hemisphere", state.longitudeHemisphere},
+            {"lat_deg", Optional(state.latitudeDeg)},
+            {"lon_deg", Optional(state.longitudeDeg)},
+            {"altitude", state.altitude},
+            {"altitude_unit", state.altitudeUnit},
+            {"alt_m", Optional(state.altitudeM)},
+            {"quality", state.quality},
+            {"no_position", state.noPosition},
+            {"fixed", state.fixed},
+            {"fix_reported", state.fixReported},
+            {"speed_knots", state.speedKnots},
+            {"speed_kmh", state.SpeedKmh()},
+            {"chip_fix", state.chipFix},
+            {"chip_ttff", state.chipTtff},
+            {"sats_in_view", state.satsInView},
+            {"gsa_ids", state.gsaIds},
+            {"gsv_total", state.gsvTotal},
+            {"gsv_number", state.gsvNumber},
+            {"channels", channels},
+            {"counts",
+             {{"sentences", sentences},
+              {"checksum_mismatches", counts.checksumMismatches},
+              {"too_short", counts.tooShort},
+              {"unknown", counts.unknown},
+              {"utc_gaps", counts.utcGaps}}}};
+}
+
 void ReplayCommand::Run() const
 {
     // Everything is read before the window moves to its working directory, so
@@ -229,15 +293,18 @@ void ReplayCommand::Replay(const std::vector<std::string>& reads) const
     HeadlessWindow window;
     CVantrelDlg& dlg = window.Dialog();
     const bool everyRead = m_every == "read";
+    const auto print = [&](std::size_t read, const std::string& text) {
+        Print(m_state ? ReceiverStateAsJson(dlg.Receiver(), read) : StateAsJson(dlg, read, text));
+    };
     try {
         for (std::size_t i = 0; i < reads.size(); ++i) {
             dlg.TakeNmeaRead(reads[i]);
             if (everyRead)
-                Print(StateAsJson(dlg, i + 1, reads[i]));
+                print(i + 1, reads[i]);
         }
     } catch (const LogWriteError& e) {
         Fail(e.what());
     }
     if (!everyRead)
-        Print(StateAsJson(dlg, reads.size(), reads.empty() ? std::string() : reads.back()));
+        print(reads.size(), reads.empty() ? std::string() : reads.back());
 }

@@ -8,8 +8,9 @@
 #include <vector>
 
 class CVantrelDlg;
+struct ReceiverState;
 
-// "replay [--every read|end] [--chunk lines|bytes:N] [--workdir DIR] FILE...": feeds
+// "replay [--every read|end] [--chunk lines|bytes:N] [--state] [--workdir DIR] FILE...": feeds
 // receiver captures through the window's NMEA intake, as the reading loop would hand it
 // what the GPS port delivered, and prints the receiver view as JSON.
 //
@@ -21,6 +22,9 @@ class CVantrelDlg;
 // The window keeps log.txt and Config.ini in its working directory: a fresh temporary
 // directory, removed afterwards, unless --workdir names one (its Config.ini, if any,
 // gives the module model).
+//
+// With --state it prints the receiver's typed state and line counters instead of the
+// window's controls.
 class ReplayCommand {
 public:
     // Adds the subcommand to the application; the object must outlive the parse.
@@ -34,6 +38,13 @@ public:
     // "enabled" and, by its kind, "text", "text_color", "back_color", "bar_color" and
     // "pos", colours as "#rrggbb" (bar_color null until one is set).
     static nlohmann::json StateAsJson(const CVantrelDlg& dlg, std::size_t read, const std::string& text);
+    // {"read", "utc", "utc_time", "date", "utc_date", "latitude", "latitude_hemisphere",
+    // "longitude", "longitude_hemisphere", "lat_deg", "lon_deg", "altitude",
+    // "altitude_unit", "alt_m", "quality", "no_position", "fixed", "fix_reported",
+    // "speed_knots", "speed_kmh", "chip_fix", "chip_ttff", "sats_in_view", "gsa_ids",
+    // "gsv_total", "gsv_number", "channels": [12 x {...}], "counts": {"sentences": {...},
+    // "checksum_mismatches", "too_short", "unknown", "utc_gaps"}}; null where no value.
+    static nlohmann::json ReceiverStateAsJson(const ReceiverState& state, std::size_t read);
 
 private:
     void Run() const;
@@ -42,6 +53,7 @@ private:
 
     std::string m_every = "end";
     std::string m_chunk = "lines";
+    bool m_state = false;
     std::string m_workdir;
     std::vector<std::string> m_files;
 };
