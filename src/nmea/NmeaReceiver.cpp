@@ -20,11 +20,18 @@ int TwoDigits(std::string_view text, std::size_t pos)
 }
 
 // hhmmss with an optional fraction; none unless the six digits are there.
+// A minute has 61 seconds at the most, with a leap second.
+constexpr double kSecondsAMinuteAtMost = 61;
+
 std::optional<UtcTime> ReadTime(std::string_view text)
 {
     if (!Digits(text, 6))
         return std::nullopt;
-    return UtcTime{TwoDigits(text, 0), TwoDigits(text, 2), NmeaDouble(text.substr(4))};
+    // More digits than a second has, or an exponent, make no clock time.
+    const double second = NmeaDouble(text.substr(4));
+    if (!(second >= 0 && second < kSecondsAMinuteAtMost))
+        return std::nullopt;
+    return UtcTime{TwoDigits(text, 0), TwoDigits(text, 2), second};
 }
 
 // ddmmyy; the century from the two digits as NMEA 0183 leaves it open.

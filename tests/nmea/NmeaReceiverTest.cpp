@@ -64,6 +64,20 @@ TEST(NmeaReceiverGga, EmptyFieldsGiveNoValuesAndNoFix)
     EXPECT_FALSE(s.fixed);
 }
 
+TEST(NmeaReceiverGga, TimesThatAreNoClockTimeGiveNoValueButAreKeptAsReceived)
+{
+    const std::string many(120, '9');
+    for (const std::string& utc : {std::string("0625"), std::string("06251x"), std::string("062512e999"), "0625" + many, std::string("062561.0")}) {
+        SCOPED_TRACE(utc);
+        NmeaReceiver receiver;
+        receiver.Take("$GPGGA," + utc + ",3150.7192,N,11711.9278,E,1,08,1.0,54.1,M,0.0,M,,*00");
+        receiver.Take("$GPGGA," + utc + ",3150.7192,N,11711.9278,E,1,08,1.0,54.1,M,0.0,M,,*00");
+        EXPECT_EQ(receiver.State().utc, utc);
+        EXPECT_FALSE(receiver.State().utcTime);
+        EXPECT_EQ(receiver.State().counts.utcGaps, 0u);
+    }
+}
+
 TEST(NmeaReceiverGga, QualityDecidesTheFixUnlessTheChipReportDoes)
 {
     struct Case {
