@@ -12,6 +12,7 @@
 #include "nmea/NmeaChecksum.h"
 #include "nmea/ReceiverText.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <cerrno>
@@ -25,8 +26,6 @@ constexpr COLORREF kPanelGrey = RGB(236, 233, 216);
 constexpr COLORREF kFixGreen = RGB(0, 220, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-constexpr int kModelRx30 = 3;
 
 // A number truncated toward zero, held to the range of long long (NaN as 0),
 // so that no reading of a field can make the conversion undefined.
@@ -80,8 +79,9 @@ void CVantrelDlg::TakeNmeaRead(const std::string& strRead)
 
 void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
 {
-    // The RX30's fix counts only when its chip reports it (PGLOR,FIX).
-    m_receiver.SetChipReportDecidesFix(m_set && m_set->m_nModel == kModelRx30);
+    // Some models' fix counts only when their chip reports it (PGLOR,FIX).
+    const ModuleModel* model = m_set ? ModuleModel::OfIndex(m_set->m_nModel) : nullptr;
+    m_receiver.SetChipReportDecidesFix(model && model->chipReportDecidesFix);
     const unsigned updated = m_receiver.Take(piece);
     const ReceiverState& state = m_receiver.State();
     OnPglorFix(state, updated);
