@@ -20,6 +20,7 @@
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "sim/SimProcess.h"
+#include "sim/TruthFixes.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <CLI/CLI.hpp>
@@ -85,24 +86,6 @@ std::vector<std::string> StatusLines(CVantrelDlg& dlg)
     return lines;
 }
 
-// The truth log's fixes of trial restarts: when each was logged, and its interval.
-std::vector<std::pair<double, double>> TrialFixes(const fs::path& truth, const std::string& source)
-{
-    std::map<long, std::string> sources;
-    std::vector<std::pair<double, double>> fixes;
-    std::ifstream in(truth);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_discarded())
-            continue;
-        if (event["event"] == "restart")
-            sources[event["id"].get<long>()] = event["source"];
-        else if (event["event"] == "fix" && sources[event["id"].get<long>()] == source)
-            fixes.emplace_back(event["t"].get<double>(), event["interval"].get<double>());
-    }
-    return fixes;
-}
-
 class Bench {
 public:
     explicit Bench(const Options& options) : m_options(options)
@@ -165,13 +148,13 @@ public:
             return !station.Host().IsTimerRunning(dlg, 1);
         });
 
-        const auto fixes = TrialFixes(truth, kind.source);
+        const auto fixes = vantrel::simtest::TrialFixes(truth, kind.source);
         std::vector<Trial> trials;
         for (const auto& [seenAt, booked] : passes) {
-            const auto after = std::find_if(fixes.begin(), fixes.end(), [&](const auto& f) { return f.first > seenAt; });
+            const auto after = std::find_if(fixes.begin(), fixes.end(), [&](const auto& f) { return f.loggedAt > seenAt; });
             if (after == fixes.begin())
                 continue;
-            trials.push_back({booked, std::prev(after)->second});
+            trials.push_back({booked, std::prev(after)->interval});
             if (m_options.verbose)
                 std::printf("  %s trial: booked %.1f s, truth %.3f s\n", kind.name, booked, trials.back().truth);
         }

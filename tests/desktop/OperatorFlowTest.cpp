@@ -2,11 +2,10 @@
 // settings dialog, Run, a TTFF test, the tool bar's Stop and Run, and Enter
 // in the command combo.
 #include "DesktopTest.h"
+#include "sim/TruthFixes.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <map>
 #include <regex>
 
 using namespace std::chrono_literals;
@@ -18,18 +17,9 @@ namespace {
 // real time from its first epoch without a fix to its first with one.
 std::vector<double> TrueTtffs(const std::filesystem::path& truth)
 {
-    std::map<long, std::string> sources;
     std::vector<double> ttffs;
-    std::ifstream in(truth);
-    for (std::string line; std::getline(in, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (event.is_discarded())
-            continue;
-        if (event["event"] == "restart")
-            sources[event["id"].get<long>()] = event["source"];
-        else if (event["event"] == "fix" && sources[event["id"].get<long>()] == "PSRF101")
-            ttffs.push_back(event["interval"].get<double>());
-    }
+    for (const auto& fix : simtest::TrialFixes(truth, "PSRF101"))
+        ttffs.push_back(fix.interval);
     return ttffs;
 }
 

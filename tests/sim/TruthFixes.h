@@ -1,0 +1,17 @@
+#pragma once
+// Reads the simulated module's truth log: the fixes that followed restarts
+// of one source ("PSRF101", "AT", the runner...), in order.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::simtest {
+
+struct TruthFix {
+    double loggedAt; // the log's "t": when the fix was logged
+    double interval; // real seconds from the first epoch without fix to the fix
+};
+
+std::vector<TruthFix> TrialFixes(const std::filesystem::path& truth, const std::string& source);
+
+} // namespace vantrel::simtest
