@@ -182,6 +182,54 @@ TEST_F(Replay, StateGivesTheDecodedValuesAndLineCountsOfTheSameReads)
     EXPECT_EQ(counts["utc_gaps"], 0);
 }
 
+TEST_F(Replay, RelativeCapturesEachEndTheirLastRead)
+{
+    // The window works in a directory of its own; the paths keep their
+    // meaning. The first capture's last read is short and the second's
+    // reads start with it.
+    fs::create_directories(here.Path() / "captures");
+    WriteFileBytes(here.Path() / "captures" / "a.log", "$GPGGA,1\n$GPA");
+    WriteFileBytes(here.Path() / "captures" / "b.log", "# note\r\n$GPB\r\n");
+    const ReplayRun run = RunReplay("--every read --chunk bytes:4 captures/a.log captures/b.log", here.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<std::string> texts;
+    for (const auto& state : JsonLines(run.output))
+        texts.push_back(state["text"]);
+    EXPECT_EQ(texts, (std::vector<std::string>{"$GPG", "GA,1", "\r\n$G", "PA\r\n", "$GPB", "\r\n"}));
+}
+
+TEST_F(Replay, RawPaneIsEmptiedAsTheReadingLoopEmptiesIt)
+{
+    // After a read that leaves more than 2000 lines in the raw pane, as a
+    // text control counts them (CR LF, a lone CR or a lone LF end a line).
+    const auto capture = [](int count, const std::string& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line + "\n";
+        return text;
+    };
+    const std::string line = "$GPTXT,01,01,02,ANTSTATUS=OK*3B";
+    const struct Case {
+        const char* name;
+        std::string capture;
+        const char* chunk;
+        std::string pane;
+    } cases[] = {
+        {"1999 lines stay", capture(1999, line), "lines", capture(1999, line + "\r")},
+        {"the 2000th line ends the 2001st", capture(2000, line), "lines", ""},
+        {"then the pane starts anew", capture(2001, line), "lines", line + "\r\n"},
+        {"lone CRs count", capture(1000, "$GP\rX"), "lines", ""},
+        {"a CR LF split between reads counts once", capture(2000, line), "bytes:1", "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(here.Path() / "capture.log", c.capture);
+        const ReplayRun run = RunReplay(std::string("--chunk ") + c.chunk + " capture.log", here.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(JsonLines(run.output).at(0)["controls"]["1018"]["text"], c.pane);
+    }
+}
+
 TEST_F(Replay, RefusesBadOptionsAndMissingFiles)
 {
     for (const std::string& arguments :

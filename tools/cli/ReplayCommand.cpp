@@ -1,19 +1,22 @@
 #include "ReplayCommand.h"
 
+#include "CaptureReads.h"
 #include "TemporaryDirectory.h"
 #include "WorkingDirectory.h"
 
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "mainwnd/LogWriteError.h"
+#include "res/resource.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <stdlib.h>
 
@@ -47,14 +50,13 @@ std::size_t ChunkBytes(const std::string& chunk)
     throw std::invalid_argument("must be 'lines' or 'bytes:N' with N >= 1");
 }
 
-std::string ReadWholeFile(const std::string& path)
+// A capture's absolute path, so that it keeps its meaning once the window
+// works in another directory; fails as a read would when it cannot be opened.
+std::string CheckedCapturePath(const std::string& file)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (!std::ifstream(file, std::ios::binary))
+        Fail("cannot read " + file);
+    return fs::absolute(file).string();
 }
 
 std::string Colour(COLORREF colour)
@@ -117,6 +119,46 @@ private:
     CVantrelDlg m_dlg;
 };
 
+// The reading loop empties the raw pane after a read that leaves more than
+// this many lines in it; replay does the same after each read, so that the
+// pane holds what the window's would and does not grow with the captures.
+constexpr int kRawPaneMaxLines = 2000;
+
+// Counting the pane's lines is a pass over its whole text, so the count is
+// taken only once the reads since the last count may have passed the limit:
+// a read adds at most one line per CR it holds and per LF that no CR of the
+// read comes right before.
+class RawPaneLimit {
+public:
+    explicit RawPaneLimit(CVantrelDlg& dlg) : m_dlg(dlg), m_linesAtMost(dlg.GetLineCount(IDC_RAW)) {}
+
+    void AfterRead(std::string_view read)
+    {
+        m_linesAtMost += LineBreaksAtMost(read);
+        if (m_linesAtMost <= kRawPaneMaxLines)
+            return;
+        m_linesAtMost = m_dlg.GetLineCount(IDC_RAW);
+        if (m_linesAtMost > kRawPaneMaxLines) {
+            m_dlg.SetDlgItemText(IDC_RAW, "");
+            m_linesAtMost = 1;
+        }
+    }
+
+private:
+    static int LineBreaksAtMost(std::string_view read)
+    {
+        int breaks = 0;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (read[i] == '\r' || (read[i] == '\n' && (i == 0 || read[i - 1] != '\r')))
+                ++breaks;
+        }
+        return breaks;
+    }
+
+    CVantrelDlg& m_dlg;
+    int m_linesAtMost;
+};
+
 void Print(const nlohmann::json& state)
 {
     // Captures may hold bytes that are not UTF-8; they show as U+FFFD.
@@ -152,32 +194,6 @@ ReplayCommand::ReplayCommand(CLI::App& app)
         ->required()
         ->check(CLI::ExistingFile);
     command->callback([this] { Run(); });
-}
-
-std::vector<std::string> ReplayCommand::CaptureReads(const std::string& capture, std::size_t bytes)
-{
-    std::string stream;
-    std::vector<std::string> reads;
-    std::size_t start = 0;
-    while (start < capture.size()) {
-        std::size_t end = capture.find('\n', start);
-        if (end == std::string::npos)
-            end = capture.size();
-        std::string line = capture.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.front() == '#')
-            continue;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line += "\r\n";
-        if (bytes == 0)
-            reads.push_back(std::move(line));
-        else
-            stream += line;
-    }
-    for (std::size_t at = 0; at < stream.size(); at += bytes)
-        reads.push_back(stream.substr(at, bytes));
-    return reads;
 }
 
 nlohmann::json ReplayCommand::StateAsJson(const CVantrelDlg& dlg, std::size_t read, const std::string& text)
@@ -264,47 +280,58 @@ nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, st
 
 void ReplayCommand::Run() const
 {
-    // Everything is read before the window moves to its working directory, so
-    // relative paths keep their meaning.
-    const std::size_t bytes = ChunkBytes(m_chunk);
-    std::vector<std::string> reads;
-    for (const std::string& file : m_files) {
-        for (std::string& read : CaptureReads(ReadWholeFile(file), bytes))
-            reads.push_back(std::move(read));
-    }
+    // The captures are opened by absolute paths, as the window moves to its
+    // working directory, so relative paths keep their meaning; each is
+    // checked before anything is replayed, so a capture that cannot be read
+    // fails the command without output.
+    std::vector<std::string> paths;
+    for (const std::string& file : m_files)
+        paths.push_back(CheckedCapturePath(file));
 
     try {
         if (!m_workdir.empty()) {
             fs::create_directories(m_workdir);
             const WorkingDirectory inside(m_workdir);
-            Replay(reads);
+            Replay(paths);
             return;
         }
         const TemporaryDirectory temporary("vantrel-replay");
         const WorkingDirectory inside(temporary.Path());
-        Replay(reads);
+        Replay(paths);
     } catch (const fs::filesystem_error& e) {
         Fail(std::string("working directory: ") + e.what());
     }
 }
 
-void ReplayCommand::Replay(const std::vector<std::string>& reads) const
+void ReplayCommand::Replay(const std::vector<std::string>& paths) const
 {
     HeadlessWindow window;
     CVantrelDlg& dlg = window.Dialog();
+    RawPaneLimit rawPane(dlg);
     const bool everyRead = m_every == "read";
     const auto print = [&](std::size_t read, const std::string& text) {
         Print(m_state ? ReceiverStateAsJson(dlg.Receiver(), read) : StateAsJson(dlg, read, text));
     };
+    std::size_t count = 0;
+    std::string last;
+    CaptureReads reads(ChunkBytes(m_chunk), [&](const std::string& read) {
+        dlg.TakeNmeaRead(read);
+        rawPane.AfterRead(read);
+        ++count;
+        if (everyRead)
+            print(count, read);
+        else
+            last = read;
+    });
     try {
-        for (std::size_t i = 0; i < reads.size(); ++i) {
-            dlg.TakeNmeaRead(reads[i]);
-            if (everyRead)
-                print(i + 1, reads[i]);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(paths[i].c_str(), "rb"), &std::fclose);
+            if (!file || !reads.TakeFile(file.get()))
+                Fail("cannot read " + m_files[i]);
         }
     } catch (const LogWriteError& e) {
         Fail(e.what());
     }
     if (!everyRead)
-        print(reads.size(), reads.empty() ? std::string() : reads.back());
+        print(count, last);
 }

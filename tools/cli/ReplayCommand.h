@@ -17,7 +17,10 @@ struct ReceiverState;
 // A capture is text with one sentence a line; lines that start with '#' are comments.
 // Every other line reaches the intake with CR LF at its end, as a receiver sends it,
 // whether the file kept the CR or not. The reads are one line each (lines) or N bytes
-// each (bytes:N) of that stream; files follow one another in one stream of reads.
+// each (bytes:N) of that stream; files follow one another in one stream of reads. The
+// captures are read and cut as they are replayed (CaptureReads); after each read the
+// raw pane is emptied when it holds more than 2000 lines, as the reading loop does, so
+// memory does not grow with the captures' size.
 //
 // The window keeps log.txt and Config.ini in its working directory: a fresh temporary
 // directory, removed afterwards, unless --workdir names one (its Config.ini, if any,
@@ -29,9 +32,6 @@ class ReplayCommand {
 public:
     // Adds the subcommand to the application; the object must outlive the parse.
     explicit ReplayCommand(CLI::App& app);
-
-    // The reads that a capture makes; bytes == 0 cuts one read per line.
-    static std::vector<std::string> CaptureReads(const std::string& capture, std::size_t bytes);
 
     // {"read", "text", "controls": {"<id>": {...}}, "satellites": [12 x {...}], "fixed",
     // "chip_fix", "chip_ttff", "no_position"}; each control carries "visible" and
@@ -48,8 +48,9 @@ public:
 
 private:
     void Run() const;
-    // Feeds the reads to a window working in the current directory and prints.
-    void Replay(const std::vector<std::string>& reads) const;
+    // Feeds the captures' reads to a window working in the current directory and prints;
+    // `paths` are the captures' absolute paths, in the order of m_files.
+    void Replay(const std::vector<std::string>& paths) const;
 
     std::string m_every = "end";
     std::string m_chunk = "lines";
