@@ -6,6 +6,7 @@
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include "FuzzWorkDir.h"
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The model and the read sizes come from the input's end, so that the
     // text at its front stays readable NMEA from the seed corpus.
     FuzzedDataProvider input(data, size);
-    dlg.Settings()->m_nModel = input.ConsumeIntegralInRange(0, 3);
+    const auto models = ModuleModel::All();
+    dlg.Settings()->m_nModel = models[input.ConsumeIntegralInRange<std::size_t>(0, models.size() - 1)].index;
     dlg.StartNmeaIntake();
     dlg.ResetSatelliteDisplay();
     dlg.SetDlgItemText(IDC_RAW, "");

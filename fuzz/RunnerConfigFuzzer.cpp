@@ -9,6 +9,7 @@
 
 #include "FuzzWorkDir.h"
 #include "ProfileRules.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -60,8 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int rfType = input.ConsumeIntegralInRange(0, 6);
     const std::string file = rfType < 4 ? "Bat/gpsconfig50.xml" : "Bat/gpsconfig51.xml";
     dlg.Settings()->m_nRfType = rfType;
-    dlg.m_portNames[1] = input.ConsumeRandomLengthString(32);
-    dlg.m_portNames[2] = input.ConsumeRandomLengthString(32);
+    CVantrelDlgTestPeer peer(dlg);
+    std::string& mainPort = peer.PortName(1);
+    std::string& pairPort = peer.PortName(2);
+    mainPort = input.ConsumeRandomLengthString(32);
+    pairPort = input.ConsumeRandomLengthString(32);
     const std::string otherSection = input.ConsumeRandomLengthString(16);
     const std::string otherKey = input.ConsumeRandomLengthString(16);
     WriteFuzzFile(file, input.ConsumeRemainingBytesAsString());
@@ -70,12 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string otherBefore = profile.GetString(otherSection, otherKey, kProfileMissing, std::string::npos);
     dlg.WriteRunnerConfig();
     if (rfType < 6) {
-        if (Storable(dlg.m_portNames[1]))
-            FUZZ_CHECK(profile.GetString("CONFIG", "acPortName", kProfileMissing, std::string::npos) ==
-                       dlg.m_portNames[1]);
-        if (Storable(dlg.m_portNames[2]))
+        if (Storable(mainPort))
+            FUZZ_CHECK(profile.GetString("CONFIG", "acPortName", kProfileMissing, std::string::npos) == mainPort);
+        if (Storable(pairPort))
             FUZZ_CHECK(profile.GetString("CONFIG", "acNmeaPort", kProfileMissing, std::string::npos) ==
-                       dlg.m_portNames[2] + ":115200");
+                       pairPort + ":115200");
         FUZZ_CHECK(profile.GetString("CONFIG", "RfType", kProfileMissing, std::string::npos).rfind("GL_RF_", 0) == 0);
     }
     if (!EditedKey(otherSection, otherKey))

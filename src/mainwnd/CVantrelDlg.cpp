@@ -38,14 +38,13 @@ CVantrelDlg::~CVantrelDlg()
 {
     // Normally ended by OnDestroy; a window that was never shown or closed
     // still must not leave its worker running.
-    if (m_worker.joinable()) {
-        m_closing = true;
-        m_running = 0;
+    if (m_run.Joinable()) {
+        m_run.BeginClosing();
         for (auto& port : m_ports) {
             port.CancelExchanges();
             port.Close();
         }
-        m_worker.join();
+        m_run.Join();
     }
 }
 
@@ -127,10 +126,10 @@ void CVantrelDlg::OnSysCommand(unsigned command)
 void CVantrelDlg::OnDestroy()
 {
     UpdateData(true);
-    m_running = 0;
+    m_run.SetRunning(false);
     EndWorker();
     CloseLog();
-    m_moduleUp = false;
+    m_run.SetModuleUp(false);
     ClosePorts();
     KillTimer(kTtffTimer);
     StopRunner();

@@ -1,7 +1,8 @@
 #pragma once
-// The station's main window and central object: it owns the ports, the
-// settings, the log, the satellite table, the fix state and the TTFF
-// counters, and every operation of the station is one of its members.
+// The station's main window and central object: every operation of the
+// station is one of its members. It holds the ports, the settings, the
+// station log (StationLog), the receiver and its satellite table, the run's
+// worker and its flags (RunWorker) and the TTFF test's counters (TtffCycle).
 //
 // Threads: handlers, timer ticks and modal dialogs run on the UI thread; the
 // worker of a run changes controls through the dialog's locked state. Flags
@@ -11,12 +12,16 @@
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
 #include "mainwnd/CRunnerProcess.h"
+#include "mainwnd/RunWorker.h"
+#include "mainwnd/StationLog.h"
+#include "mainwnd/TtffCycle.h"
 #include "nmea/NmeaField.h"
 #include "nmea/NmeaFramer.h"
 #include "nmea/NmeaReceiver.h"
 #include "serial/CMySerial.h"
 #include "settings/BringUpStep.h"
 #include "settings/CINI.h"
+#include "settings/ModuleModel.h"
 #include "settings/SettingsOwner.h"
 #include "stats/TrialRecord.h"
 
@@ -24,7 +29,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -32,7 +36,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -47,13 +50,13 @@ public:
     void AppendStatus(const std::string& text);
     void AppendRaw(const std::string& text);
     void OpenLog();
-    // The dated line that starts each program run's part of log.txt.
-    static std::string LogHeader(const std::tm& date);
+    bool LogOpen() const { return m_log.IsOpen(); }
     // The date that OpenLog writes; the local date unless a test sets another.
-    void SetDateSource(std::function<std::tm()> source) { m_dateSource = std::move(source); }
+    void SetDateSource(std::function<std::tm()> source) { m_log.SetDateSource(std::move(source)); }
 
     void LoadSettings();
     void SaveSettings();
+    SET* Settings() const { return m_set.get(); }
 
     // The external runner of the RX30.
     void WriteRunnerConfig();
@@ -64,18 +67,27 @@ public:
     // was stopped, 0 after a failure.
     int RunThread();
     // True once the worker of the last run has ended (or none was started).
-    bool WorkerEnded() const { return m_workerEnded; }
+    bool WorkerEnded() const { return m_run.Ended(); }
     // True while the worker of the current run is in its reading loop.
-    bool Reading() const { return m_reading; }
+    bool Reading() const { return m_run.Reading(); }
+    // A run is on: its worker brings the module up or reads.
+    bool Running() const { return m_run.Running(); }
+    // The module answered its bring-up and its ports are open.
+    bool ModuleUp() const { return m_run.ModuleUp(); }
+    // [0] GPS port, [1] Main port, [2] PAIR port.
+    const std::array<CMySerial, 3>& Ports() const { return m_ports; }
+    // The GPS port, for a watcher of what it receives (a tap of its replies).
+    CMySerial& GpsPort() { return m_ports[0]; }
 
     // Restarts the module for the next TTFF trial.
     bool SendRestart(int model);
-
+    // The counters and the phase of the TTFF test (UI thread).
+    const TtffCycle& Cycle() const { return m_cycle; }
     // The trials of the current or last TTFF test, in order (UI thread). Each
     // is also appended to ttff.csv in the working directory, beside log.txt.
-    const std::vector<TrialRecord>& TrialRecords() const { return m_trialRecords; }
+    const std::vector<TrialRecord>& TrialRecords() const { return m_cycle.Records(); }
     // False once a record could not be appended to ttff.csv.
-    bool TrialFileWritten() const { return m_trialFileWritten; }
+    bool TrialFileWritten() const { return m_cycle.FileWritten(); }
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
@@ -85,6 +97,13 @@ public:
     // What the receiver has decoded so far; on the worker thread of a run
     // (a watcher of the intake), or while no run is on.
     const ReceiverState& Receiver() const { return m_receiver.State(); }
+    // The fix flags that the TTFF tick reads, from either thread.
+    bool Fixed() const { return m_fixed; }
+    bool ChipFix() const { return m_chipFix; }
+    float ChipTtff() const { return m_chipTtff; }
+    // The last GGA had no time and no position; its quality field.
+    bool NoPosition() const { return m_noPosition; }
+    int FixQuality() const { return m_fixQuality; }
 
     // Who watches the receiver view as it changes (a monitor of its epochs):
     // called on the worker thread after each piece of received text has been
@@ -115,42 +134,6 @@ public:
     void OnToolbarStop();
     void OnDel();
 
-    SET* Settings() const { return m_set.get(); }
-    bool LogOpen() const { return m_logOpen; }
-
-    std::unique_ptr<SET> m_set;
-    int m_ttffPhase = 1;
-    std::atomic<int> m_running{0};
-    int m_startType = 0;
-    std::atomic<bool> m_chipFix{false};
-    std::atomic<float> m_chipTtff{0.0f};
-    std::atomic<bool> m_fixed{false};
-    // [0] GPS port, [1] Main port, [2] PAIR port.
-    std::array<CMySerial, 3> m_ports;
-    std::array<std::string, 3> m_portNames;
-    int m_testStartType = 0;
-    std::string m_startTypeName;
-    CINI m_ini;
-    std::atomic<bool> m_settingsDone{false};
-    std::atomic<bool> m_showRaw{true};
-    std::string m_jobId;
-    int m_tick = 0;
-    float m_lastTtff = 0.0f;
-    float m_ttffSum = 0.0f;
-    int m_testTimes = 0;
-    std::atomic<bool> m_moduleUp{false};
-    std::string m_restartCmd;
-    int m_timeLimit = 0;
-    int m_fixCount = 0;
-    int m_testCount = 0;
-    // Ticks of phase 1 of the current trial, which the time limit bounds too.
-    int m_restartTicks = 0;
-    int m_saveLog = 0;
-    // Written by the GGA handler: the last GGA had no time and no position;
-    // its quality field.
-    std::atomic<bool> m_noPosition{true};
-    std::atomic<int> m_fixQuality{0};
-
 protected:
     bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
@@ -161,6 +144,9 @@ protected:
     bool OnCmdMsg(Notify code, int id) override;
 
 private:
+    // Tests set up states that the operator cannot make at once.
+    friend class CVantrelDlgTestPeer;
+
     // What the settings dialog tells its owner.
     void OfferHotStart(bool offered) override;
     void StopRunForNewSettings() override;
@@ -174,7 +160,11 @@ private:
     void WorkerPause(std::chrono::milliseconds duration);
     void EndWorker();
     int FailRun();
-    void CopyPortNames();
+    // Run and the console: the names of the ports a model opens, copied
+    // from the settings (false when one is not chosen); opening them in
+    // order, each at its rate, reporting the first that fails.
+    bool CopyPortNames(std::span<const ModuleModel::PortOpening> openings);
+    bool OpenPorts(std::span<const ModuleModel::PortOpening> openings);
     bool OpenPort(int index, int baud);
     void ReportOpenFailure(const CMySerial& port, const std::string& name);
     void OpenModelPorts();
@@ -184,10 +174,9 @@ private:
     void ReadingLoop();
 
     // TTFF cycle
-    // Phase 1 of a trial: the module was restarted, the fix is to go.
-    void AwaitFixLoss();
     void TrialTimedOut();
     void TrialPassed();
+    void RestartForNextTrial();
     void EndOfTest();
 
     // Trial records
@@ -204,33 +193,10 @@ private:
         bool signalNoted = false;
     };
     FixNote FirstFixNote();
-    // UI thread only: the records of this test; whether the booked TTFF came
-    // from the chip's own report.
-    std::vector<TrialRecord> m_trialRecords;
-    bool m_trialFileWritten = true;
-    bool m_lastTtffFromChip = false;
-    // Written by the GGA and GSV handlers: the position of the first fix
-    // since the last GGA without one, and the signal of the used satellites
-    // at the end of that fix's epoch.
-    std::mutex m_firstFixMutex;
-    std::condition_variable m_fixNoted;
-    FixNote m_firstFix;
 
     // Console
     void ShowOutcome(const std::string& text, COLORREF colour);
     bool OpenConsolePorts();
-
-    std::thread m_worker;
-    // The time limit of the run's NMEA wait, taken by Run before the worker
-    // starts; m_timeLimit itself belongs to the UI thread's data exchange.
-    int m_runTimeLimit = 0;
-    std::atomic<bool> m_workerEnded{true};
-    std::atomic<bool> m_reading{false};
-    // Set when the window closes: pauses and exchanges of the worker end at once.
-    std::atomic<bool> m_closing{false};
-    std::mutex m_pauseMutex;
-    std::condition_variable m_pauseWake;
-    CRunnerProcess m_runner;
 
     // Each piece goes to the receiver; then the sentence handlers, in the
     // order of the receiver's table, paint what the piece updated.
@@ -243,20 +209,54 @@ private:
     void PaintSatellitesCleared();
     void UpdatePowerVerdict(const ReceiverState& state);
 
+    std::unique_ptr<SET> m_set;
+    // The settings file accessor is re-pointed before each use; one user at a time.
+    std::mutex m_iniMutex;
+    CINI m_ini;
+    std::atomic<bool> m_settingsDone{false};
+    // Exchanged with the window's edits and boxes on the UI thread.
+    int m_startType = 0;
+    int m_testTimes = 0;
+    int m_timeLimit = 0;
+    int m_saveLog = 0;
+    std::string m_jobId;
+
+    std::array<CMySerial, 3> m_ports;
+    std::array<std::string, 3> m_portNames;
+    RunWorker m_run;
+    // The time limit of the run's NMEA wait, taken by Run before the worker
+    // starts; m_timeLimit itself belongs to the UI thread's data exchange.
+    int m_runTimeLimit = 0;
+    CRunnerProcess m_runner;
+    StationLog m_log;
+    std::atomic<bool> m_showRaw{true};
+
+    TtffCycle m_cycle;
+    // Written by the GGA and GSV handlers: the position of the first fix
+    // since the last GGA without one, and the signal of the used satellites
+    // at the end of that fix's epoch.
+    std::mutex m_firstFixMutex;
+    std::condition_variable m_fixNoted;
+    FixNote m_firstFix;
+
+    // Written by the sentence handlers on the worker thread, read by the TTFF
+    // tick: the fix flags; the last GGA had no time and no position, and its
+    // quality field.
+    std::atomic<bool> m_chipFix{false};
+    std::atomic<float> m_chipTtff{0.0f};
+    std::atomic<bool> m_fixed{false};
+    std::atomic<bool> m_noPosition{true};
+    std::atomic<int> m_fixQuality{0};
+
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;
     std::atomic<int> m_satsInView{0};
     std::function<void()> m_pieceHandled;
-    std::FILE* m_logFile = nullptr;
-    std::atomic<bool> m_logOpen{false};
-    std::function<std::tm()> m_dateSource;
     // Worker thread only: the text after the last CR of the last read, and
     // the receiver that decodes the pieces. m_satChannels and the atomics
     // above are what the other threads see of its state.
     NmeaFramer m_nmeaFramer;
     NmeaReceiver m_receiver;
-    // The settings file accessor is re-pointed before each use; one user at a time.
-    std::mutex m_iniMutex;
 
     CColorStatic m_sendInfo;
     CMapStatic m_skyView;

@@ -31,47 +31,19 @@ void CVantrelDlg::ShowOutcome(const std::string& text, COLORREF colour)
 
 bool CVantrelDlg::OpenConsolePorts()
 {
-    const SET& set = *m_set;
-    std::vector<std::pair<int, int>> toOpen; // port index, baud
-    bool missing = false;
-    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
+    const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel);
     // A model outside the list opens nothing and keeps the names it had.
     if (!model)
         return true;
-    m_portNames[0] = set.m_strGpsCom;
-    missing = m_portNames[0].empty();
-    switch (model->ports) {
-    case ModuleModel::Ports::GpsAndMain:
-        m_portNames[1] = set.m_strMainCom;
-        missing = missing || m_portNames[1].empty();
-        toOpen = {{0, set.m_nGpsBaud}, {1, set.m_nMainBaud}};
-        break;
-    case ModuleModel::Ports::GpsMainAndPair:
-        m_portNames[1] = set.m_strMainCom;
-        m_portNames[2] = set.m_strPairCom;
-        missing = missing || m_portNames[1].empty() || m_portNames[2].empty();
-        toOpen = {{0, set.m_nGpsBaud}, {1, set.m_nGpsBaud}, {2, set.m_nGpsBaud}};
-        break;
-    case ModuleModel::Ports::GpsOnly:
-        toOpen = {{0, set.m_nGpsBaud}};
-        break;
-    }
-    if (missing) {
+    const auto openings = ModuleModel::Openings(model->ports);
+    if (!CopyPortNames(openings)) {
         MessageBox("[INFO] Please select a COM port!", Template().caption);
         ClosePorts();
         return false;
     }
-    for (const auto& [index, baud] : toOpen) {
-        if (!m_ports[index].Open(m_portNames[index], static_cast<std::uint32_t>(baud), 8, 0)) {
-            ReportOpenFailure(m_ports[index], m_portNames[index]);
-            ClosePorts();
-            return false;
-        }
-    }
-    // Main and PAIR were opened only to check them: the runner uses them.
-    if (model->UsesPair()) {
-        m_ports[1].Close();
-        m_ports[2].Close();
+    if (!OpenPorts(openings)) {
+        ClosePorts();
+        return false;
     }
     return true;
 }

@@ -8,14 +8,12 @@
 // (the sky view paints from a copy); the fix flags are atomics.
 #include "mainwnd/CVantrelDlg.h"
 
-#include "mainwnd/LogWriteError.h"
 #include "nmea/NmeaChecksum.h"
 #include "nmea/ReceiverText.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -59,15 +57,7 @@ void CVantrelDlg::StartNmeaIntake()
 
 void CVantrelDlg::TakeNmeaRead(const std::string& strRead)
 {
-    if (m_logOpen && !strRead.empty()) {
-        // Every byte read, NULs and all, reaches the file before the read is
-        // shown or handled; a full disk ends the run rather than losing the
-        // log without a word.
-        const bool written = std::fwrite(strRead.data(), 1, strRead.size(), m_logFile) == strRead.size() &&
-                             std::fflush(m_logFile) == 0;
-        if (!written)
-            throw LogWriteError(errno != 0 ? errno : EIO);
-    }
+    m_log.Write(strRead);
     if (m_showRaw && !strRead.empty())
         AppendRaw(strRead);
     for (const std::string& piece : m_nmeaFramer.Cut(strRead)) {

@@ -1,4 +1,4 @@
-// The status pane, the raw pane and log.txt.
+// The status pane, the raw pane and the station log.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
@@ -21,39 +21,12 @@ void CVantrelDlg::AppendRaw(const std::string& text)
     AppendText(IDC_RAW, shown);
 }
 
-std::string CVantrelDlg::LogHeader(const std::tm& date)
-{
-    const std::string stars(40, '*');
-    char middle[32];
-    std::snprintf(middle, sizeof middle, "Log_%d%02d%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
-    return stars + middle + stars + "\r\n";
-}
-
 void CVantrelDlg::OpenLog()
 {
-    // Appends to what earlier runs wrote; the file is created when missing.
-    std::FILE* file = std::fopen("log.txt", "ab");
-    if (!file)
-        return;
-    std::tm today{};
-    if (m_dateSource) {
-        today = m_dateSource();
-    } else {
-        const std::time_t now = std::time(nullptr);
-        localtime_r(&now, &today);
-    }
-    const std::string header = LogHeader(today);
-    std::fwrite(header.data(), 1, header.size(), file);
-    std::fflush(file);
-    m_logFile = file;
-    m_logOpen = true;
+    m_log.Open();
 }
 
 void CVantrelDlg::CloseLog()
 {
-    if (!m_logOpen)
-        return;
-    std::fclose(m_logFile);
-    m_logFile = nullptr;
-    m_logOpen = false;
+    m_log.Close();
 }

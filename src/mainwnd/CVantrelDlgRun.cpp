@@ -10,12 +10,13 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace {
 
 constexpr int kGps = BringUpStep::kGpsPort;
 constexpr int kMain = BringUpStep::kMainPort;
-constexpr int kPair = 2;
+constexpr int kPair = BringUpStep::kPairPort;
 constexpr int kNone = BringUpStep::kNoPort;
 constexpr int kRawPaneMaxLines = 2000;
 
@@ -38,35 +39,29 @@ void CVantrelDlg::OnRun()
 {
     if (!m_settingsDone)
         OnSetup();
-    if (m_running)
+    if (m_run.Running())
         return;
     UpdateData(true);
-    if (m_worker.joinable()) {
+    if (m_run.Joinable()) {
         // A worker of an earlier run may still be ending; it never waits for
         // this thread except for a message box, which the pump serves.
-        m_running = 0;
-        Host().WaitPumping([this] { return m_workerEnded.load(); });
-        m_worker.join();
+        m_run.SetRunning(false);
+        Host().WaitPumping([this] { return m_run.Ended(); });
+        m_run.Join();
     }
-    m_running = 1;
-    m_workerEnded = false;
     // The edits go on being exchanged on this thread (Start, every TTFF
     // tick, closing); the worker keeps the limit shown when Run was pressed.
     m_runTimeLimit = m_timeLimit;
-    m_worker = std::thread([this] {
-        RunThread();
-        m_reading = false;
-        m_workerEnded = true;
-    });
+    m_run.Start([this] { RunThread(); });
 }
 
 void CVantrelDlg::OnToolbarStop()
 {
-    m_running = 0;
+    m_run.SetRunning(false);
     // The reading loop sees the cleared flag within this pause; the UI
     // stays served meanwhile.
     PausePumping(std::chrono::milliseconds(500));
-    m_moduleUp = false;
+    m_run.SetModuleUp(false);
     ClosePorts();
     StopRunner();
 }
@@ -79,22 +74,17 @@ void CVantrelDlg::PausePumping(std::chrono::milliseconds duration)
 
 void CVantrelDlg::EndWorker()
 {
-    if (!m_worker.joinable())
+    if (!m_run.Joinable())
         return;
     // Closing does not wait for an exchange in progress: it is cancelled,
     // and the worker leaves before the log and the ports are closed.
-    m_closing = true;
-    m_running = 0;
-    {
-        std::lock_guard lock(m_pauseMutex);
-        m_pauseWake.notify_all();
-    }
+    m_run.BeginClosing();
     for (auto& port : m_ports) {
         port.CancelExchanges();
         port.Close();
     }
-    Host().WaitPumping([this] { return m_workerEnded.load(); });
-    m_worker.join();
+    Host().WaitPumping([this] { return m_run.Ended(); });
+    m_run.Join();
 }
 
 void CVantrelDlg::ClosePorts()
@@ -106,9 +96,8 @@ void CVantrelDlg::ClosePorts()
 int CVantrelDlg::RunThread()
 {
     try {
-        CopyPortNames();
         OpenModelPorts();
-        m_moduleUp = true;
+        m_run.SetModuleUp(true);
         WorkerPause(std::chrono::milliseconds(1000));
         BringUp();
     } catch (const RunFailed&) {
@@ -130,37 +119,45 @@ int CVantrelDlg::RunThread()
 int CVantrelDlg::FailRun()
 {
     ClosePorts();
-    m_running = 0;
+    m_run.SetRunning(false);
     // No port is open any longer: Start asks for Run again.
-    m_moduleUp = false;
+    m_run.SetModuleUp(false);
     return 0;
 }
 
-void CVantrelDlg::CopyPortNames()
+bool CVantrelDlg::CopyPortNames(std::span<const ModuleModel::PortOpening> openings)
 {
     const SET& set = *m_set;
-    m_portNames[kGps] = set.m_strGpsCom;
-    bool missing = m_portNames[kGps].empty();
-    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
-    if (model && model->UsesMain()) {
-        m_portNames[kMain] = set.m_strMainCom;
-        missing = missing || m_portNames[kMain].empty();
+    const std::string* const chosen[] = {&set.m_strGpsCom, &set.m_strMainCom, &set.m_strPairCom};
+    bool missing = false;
+    for (const auto& opening : openings) {
+        const auto port = static_cast<std::size_t>(opening.port);
+        m_portNames[port] = *chosen[port];
+        missing = missing || m_portNames[port].empty();
     }
-    if (model && model->UsesPair()) {
-        m_portNames[kPair] = set.m_strPairCom;
-        missing = missing || m_portNames[kPair].empty();
+    return !missing;
+}
+
+bool CVantrelDlg::OpenPorts(std::span<const ModuleModel::PortOpening> openings)
+{
+    for (const auto& opening : openings) {
+        if (!OpenPort(opening.port, opening.mainRate ? m_set->m_nMainBaud : m_set->m_nGpsBaud))
+            return false;
     }
-    if (missing) {
-        MessageBox("[INFO] Please select a COM port!", Template().caption);
-        throw RunFailed();
+    // Ports opened only to check them are left to the external runner.
+    for (const auto& opening : openings) {
+        if (!opening.keptOpen)
+            m_ports[static_cast<std::size_t>(opening.port)].Close();
     }
+    return true;
 }
 
 bool CVantrelDlg::OpenPort(int index, int baud)
 {
-    if (m_ports[index].Open(m_portNames[index], static_cast<std::uint32_t>(baud), 8, 0))
+    const auto port = static_cast<std::size_t>(index);
+    if (m_ports[port].Open(m_portNames[port], static_cast<std::uint32_t>(baud), 8, 0))
         return true;
-    ReportOpenFailure(m_ports[index], m_portNames[index]);
+    ReportOpenFailure(m_ports[port], m_portNames[port]);
     return false;
 }
 
@@ -176,28 +173,14 @@ void CVantrelDlg::ReportOpenFailure(const CMySerial& port, const std::string& na
 
 void CVantrelDlg::OpenModelPorts()
 {
-    const SET& set = *m_set;
+    const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel);
     // A number outside the model list reads the GPS port alone.
-    const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
-    bool opened = false;
-    switch (model ? model->ports : ModuleModel::Ports::GpsOnly) {
-    case ModuleModel::Ports::GpsAndMain:
-        opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nMainBaud);
-        break;
-    case ModuleModel::Ports::GpsMainAndPair:
-        opened = OpenPort(kGps, set.m_nGpsBaud) && OpenPort(kMain, set.m_nGpsBaud) &&
-                 OpenPort(kPair, set.m_nGpsBaud);
-        if (opened) {
-            // Only the GPS port stays open: the other two go to the runner.
-            m_ports[kMain].Close();
-            m_ports[kPair].Close();
-        }
-        break;
-    case ModuleModel::Ports::GpsOnly:
-        opened = OpenPort(kGps, set.m_nGpsBaud);
-        break;
+    const auto openings = ModuleModel::Openings(model ? model->ports : ModuleModel::Ports::GpsOnly);
+    if (!CopyPortNames(openings)) {
+        MessageBox("[INFO] Please select a COM port!", Template().caption);
+        throw RunFailed();
     }
-    if (!opened)
+    if (!OpenPorts(openings))
         throw RunFailed();
 }
 
@@ -208,7 +191,7 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
         if (step.port == kNone)
             continue;
         const int limit = step.limit == BringUpStep::kTimeLimit ? m_runTimeLimit : step.limit;
-        if (m_closing || !m_ports[step.port].SendAndExpect(step.command, step.expected, limit)) {
+        if (m_run.Closing() || !m_ports[static_cast<std::size_t>(step.port)].SendAndExpect(step.command, step.expected, limit)) {
             AppendStatus(step.failure);
             throw RunFailed();
         }
@@ -248,19 +231,19 @@ void CVantrelDlg::ReadingLoop()
     ShowItem(IDC_PAUSE, true);
     m_chipFix = false;
     StartNmeaIntake();
-    m_reading = true;
-    while (m_running) {
+    m_run.SetReading(true);
+    while (m_run.Running()) {
         // A closed GPS port answers every read at once. Whoever stops the
-        // run clears m_running before closing it; a port closed under a
-        // running session (a failed port check of the console) ends the run.
-        if (!m_ports[kGps].IsOpen() && m_running) {
+        // run clears the running flag before closing it; a port closed under
+        // a running session (a failed port check of the console) ends the run.
+        if (!m_ports[kGps].IsOpen() && m_run.Running()) {
             AppendStatus(kGpsPortClosed);
             throw RunFailed();
         }
         ReadNmea();
         if (GetLineCount(IDC_RAW) > kRawPaneMaxLines)
             SetDlgItemText(IDC_RAW, "");
-        if (!m_moduleUp)
+        if (!m_run.ModuleUp())
             ResetSatelliteDisplay();
         // The port lock is not fair: give a waiting exchange of the UI
         // thread (a restart, the console) its turn between two reads.
@@ -270,8 +253,7 @@ void CVantrelDlg::ReadingLoop()
 
 void CVantrelDlg::WorkerPause(std::chrono::milliseconds duration)
 {
-    std::unique_lock lock(m_pauseMutex);
-    m_pauseWake.wait_for(lock, duration, [this] { return m_closing.load(); });
+    m_run.Pause(duration);
 }
 
 // ---- the external runner -------------------------------------------------------

@@ -1,12 +1,11 @@
-// The record of every finished TTFF trial: kept by the window for the test
-// under way and appended to ttff.csv beside log.txt. Nothing here shows on
-// the window.
+// The record of every finished TTFF trial, with what the worker noted of the
+// trial's first fix; the TTFF cycle keeps it and appends it to ttff.csv.
+// Nothing here shows on the window.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "nmea/UsedSignal.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
-#include "stats/TrialCsv.h"
 
 #include <cmath>
 #include <ctime>
@@ -74,8 +73,8 @@ CVantrelDlg::FixNote CVantrelDlg::FirstFixNote()
 void CVantrelDlg::RecordTrial(bool passed)
 {
     TrialRecord record;
-    record.trial = m_testCount;
-    record.startType = m_startTypeName;
+    record.trial = m_cycle.TrialNumber();
+    record.startType = m_cycle.StartTypeName();
     record.model = ModuleModel::NameOf(m_set->m_nModel);
     record.port = m_set->m_strGpsCom;
     record.passed = passed;
@@ -83,14 +82,12 @@ void CVantrelDlg::RecordTrial(bool passed)
     if (passed) {
         // The booked value is a float of 0.1 s steps (or the chip's figure):
         // kept to the millisecond so that 12.3 stays 12.3 in the file.
-        record.ttff = std::round(static_cast<double>(m_lastTtff) * 1000) / 1000;
-        record.chipReport = m_lastTtffFromChip;
+        record.ttff = std::round(static_cast<double>(m_cycle.LastTtff()) * 1000) / 1000;
+        record.chipReport = m_cycle.LastTtffFromChip();
         const FixNote fix = FirstFixNote();
         record.averageCn0 = fix.averageCn0;
         record.usedSatellites = fix.usedSatellites;
         record.firstFix = fix.position;
     }
-    m_trialRecords.push_back(record);
-    if (!TrialCsv::Append("ttff.csv", record))
-        m_trialFileWritten = false;
+    m_cycle.Keep(record);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -33,7 +34,7 @@ ModuleModel::Restart RestartOf(int modelIndex)
 void CVantrelDlg::OnStart()
 {
     UpdateData(true);
-    if (!m_moduleUp) {
+    if (!m_run.ModuleUp()) {
         MessageBox("Click Run first!", Template().caption);
         return;
     }
@@ -43,37 +44,14 @@ void CVantrelDlg::OnStart()
         SetFocusItem(IDC_STOP);
         SetDlgItemText(IDC_STATUS, "");
 
-        m_testStartType = GetCurSel(IDC_STARTTYPE);
-        int resetMode = 0;
-        switch (m_testStartType) {
-        case 0:
-            m_startTypeName = "Warm Start";
-            resetMode = 2;
-            break;
-        case 1:
-            m_startTypeName = "Cold Start";
-            resetMode = 4;
-            break;
-        case 2:
-            m_startTypeName = "Hot Start";
-            resetMode = 1;
-            break;
-        default:
-            break;
-        }
+        const int resetMode = m_cycle.ChooseStartType(GetCurSel(IDC_STARTTYPE));
         if (RestartOf(m_set->m_nModel) != ModuleModel::Restart::Runner) {
             const std::string head = Format("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,%d", resetMode);
-            m_restartCmd = AddNmeaChecksum(head);
+            m_cycle.SetRestartCommand(AddNmeaChecksum(head));
         }
         SendRestart(m_set->m_nModel);
 
-        AwaitFixLoss();
-        m_tick = 0;
-        m_fixCount = 0;
-        m_testCount = 0;
-        m_lastTtff = 0;
-        m_ttffSum = 0;
-        m_trialRecords.clear();
+        m_cycle.Begin();
         SetTimer(kTtffTimer, kTickMs);
     } catch (const std::exception&) {
         EnableItem(IDC_START, true);
@@ -93,11 +71,7 @@ void CVantrelDlg::OnStop()
         StopRunner();
         StartRunner(m_jobId);
     }
-    m_tick = 0;
-    m_lastTtff = 0;
-    m_ttffSum = 0;
-    m_testCount = 0;
-    m_fixCount = 0;
+    m_cycle.End();
     SetDlgItemText(IDC_INFO, "[INFO] Test Stop!");
     EnableItem(IDC_START, true);
     EnableItem(IDC_STOP, false);
@@ -115,29 +89,31 @@ bool CVantrelDlg::SendRestart(int model)
     const ModuleModel::Restart route = RestartOf(model);
     if (route == ModuleModel::Restart::Runner) {
         static const char* const kModes[] = {"Warm_Starts", "Cold_Starts", "Hot_Starts"};
-        if (m_testStartType < 0 || m_testStartType > 2)
+        const int startType = m_cycle.StartTypePosition();
+        if (startType < 0 || startType > 2)
             return true;
         StopRunner();
-        if (!StartRunner(kModes[m_testStartType])) {
+        if (!StartRunner(kModes[startType])) {
             AppendStatus("[FAIL:] Module Restart fail!Please check.");
             return false;
         }
         return true;
     }
     if (route == ModuleModel::Restart::AtResetThenNmea) {
-        const std::string reset = m_testStartType == 0 ? "AT+CGPSRST=1" : "AT+CGPSRST=0";
+        const std::string reset = m_cycle.StartTypePosition() == 0 ? "AT+CGPSRST=1" : "AT+CGPSRST=0";
         if (!m_ports[1].SendAndExpect(reset, "OK", 5)) {
             AppendStatus("[FAIL:] module Reset fail!Please check.");
             return false;
         }
         AppendRaw("[INFO:] " + reset + " Cold start!");
     }
-    if (!m_ports[0].SendAndExpect(m_restartCmd, "$", m_timeLimit)) {
+    const std::string& restart = m_cycle.RestartCommand();
+    if (!m_ports[0].SendAndExpect(restart, "$", m_timeLimit)) {
         AppendStatus("[FAIL:] Connect module timeout!please check.");
         SetDlgItemText(IDC_INFO, "[FAIL] Connect timeout!please check.");
         return false;
     }
-    AppendRaw("[==INFO==] " + m_restartCmd);
+    AppendRaw("[==INFO==] " + restart);
     return true;
 }
 
@@ -147,85 +123,52 @@ void CVantrelDlg::OnTimer(int id)
     // not a number keeps the last value without a message box every tick.
     UpdateDataQuietly();
     if (id == kTtffTimer) {
-        switch (m_ttffPhase) {
-        case 1:
-            m_tick = 0;
-            // A module that keeps its fix through the restart fails the
-            // trial after the time limit, as one that never fixes again.
-            if (!m_fixed)
-                m_ttffPhase = 2;
-            else if (++m_restartTicks > m_timeLimit * 10)
-                TrialTimedOut();
-            break;
-        case 2:
-            SetDlgItemText(IDC_INFO, Format("[INFO:] [Testing TTFF: %.1f s]", static_cast<double>(m_tick / 10)));
-            if (m_fixed) {
-                m_lastTtffFromChip = m_chipFix;
-                m_lastTtff = m_lastTtffFromChip ? m_chipTtff.load() : static_cast<float>(m_tick / 10.0);
-                m_ttffPhase = 0;
-            } else if (m_tick > m_timeLimit * 10) {
-                TrialTimedOut();
-            }
-            break;
-        case 0:
+        const std::optional<float> chipTtff = m_chipFix ? std::optional<float>(m_chipTtff) : std::nullopt;
+        const TtffCycle::Step step = m_cycle.Tick(m_fixed, chipTtff, m_timeLimit);
+        if (step.testingSeconds)
+            SetDlgItemText(IDC_INFO, Format("[INFO:] [Testing TTFF: %.1f s]", *step.testingSeconds));
+        if (step.verdict == TtffCycle::Verdict::TimedOut)
+            TrialTimedOut();
+        else if (step.verdict == TtffCycle::Verdict::Passed)
             TrialPassed();
-            break;
-        default:
-            break;
-        }
-        ++m_tick;
     }
     CDialog::OnTimer(id);
 }
 
-void CVantrelDlg::AwaitFixLoss()
-{
-    m_ttffPhase = 1;
-    m_restartTicks = 0;
-}
-
 void CVantrelDlg::TrialTimedOut()
 {
-    ++m_testCount;
-    SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [TTFF timeout!]", m_testCount));
-    AppendStatus(Format("[FAIL:] [%d T]%s TTFF test timeout!", m_testCount, m_startTypeName.c_str()));
+    const int trial = m_cycle.TimedOut();
+    SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [TTFF timeout!]", trial));
+    AppendStatus(Format("[FAIL:] [%d T]%s TTFF test timeout!", trial, m_cycle.StartTypeName().c_str()));
     RecordTrial(false);
-    if (m_testCount < m_testTimes) {
-        SendRestart(m_set->m_nModel);
-        SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
-        AwaitFixLoss();
-        m_tick = 0;
-    } else {
-        EndOfTest();
-    }
+    RestartForNextTrial();
 }
 
 void CVantrelDlg::TrialPassed()
 {
-    ++m_testCount;
-    ++m_fixCount;
-    m_ttffSum += m_lastTtff;
-    const double average = static_cast<double>(m_ttffSum) / m_fixCount;
-    SetDlgItemText(IDC_TTFF, Format("%.1fs", static_cast<double>(m_lastTtff)));
-    SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [AVG TTFF: %.1fs]", m_testCount, average));
-    AppendStatus(Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", m_testCount, static_cast<double>(m_lastTtff),
-                        average));
+    const TtffCycle::Pass pass = m_cycle.Passed();
+    const double ttff = static_cast<double>(pass.ttff);
+    SetDlgItemText(IDC_TTFF, Format("%.1fs", ttff));
+    SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [AVG TTFF: %.1fs]", pass.trial, pass.average));
+    AppendStatus(Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", pass.trial, ttff, pass.average));
     RecordTrial(true);
-    if (m_testCount < m_testTimes) {
-        SendRestart(m_set->m_nModel);
-        SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
-        AwaitFixLoss();
-    } else {
+    RestartForNextTrial();
+}
+
+void CVantrelDlg::RestartForNextTrial()
+{
+    if (!m_cycle.MoreTrials(m_testTimes)) {
         EndOfTest();
+        return;
     }
+    SendRestart(m_set->m_nModel);
+    SetDlgItemText(IDC_INFO, "[INFO:] Send Restart command.");
+    m_cycle.AwaitFixLoss();
 }
 
 void CVantrelDlg::EndOfTest()
 {
-    m_testCount = 0;
-    m_fixCount = 0;
-    m_tick = 0;
-    m_lastTtff = 0;
+    m_cycle.End();
     KillTimer(kTtffTimer);
     // The runner goes back to the job's own mode between tests.
     if (RestartOf(m_set->m_nModel) == ModuleModel::Restart::Runner) {

@@ -7,6 +7,8 @@ struct BringUpStep {
     static constexpr int kNoPort = -1;
     static constexpr int kGpsPort = 0;
     static constexpr int kMainPort = 1;
+    // The third port, which only the external runner talks to.
+    static constexpr int kPairPort = 2;
     // Stands for the TTFF time limit in the limit column.
     static constexpr int kTimeLimit = -1;
 

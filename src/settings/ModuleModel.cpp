@@ -49,6 +49,23 @@ const std::array<ModuleModel, 5> kModels = {{
 
 } // namespace
 
+std::span<const ModuleModel::PortOpening> ModuleModel::Openings(Ports ports)
+{
+    constexpr int kPair = BringUpStep::kPairPort;
+    static const PortOpening kGpsOnly[] = {{kGps, false, true}};
+    static const PortOpening kGpsAndMain[] = {{kGps, false, true}, {kMain, true, true}};
+    static const PortOpening kGpsMainAndPair[] = {{kGps, false, true}, {kMain, false, false}, {kPair, false, false}};
+    switch (ports) {
+    case Ports::GpsAndMain:
+        return kGpsAndMain;
+    case Ports::GpsMainAndPair:
+        return kGpsMainAndPair;
+    case Ports::GpsOnly:
+        break;
+    }
+    return kGpsOnly;
+}
+
 std::span<const ModuleModel> ModuleModel::All()
 {
     return kModels;

@@ -37,6 +37,16 @@ struct ModuleModel {
     // The fix counts only when the module's chip reports it (PGLOR,FIX).
     bool chipReportDecidesFix;
 
+    // One port that Run and the console open for a model, in opening order:
+    // its place as the window numbers its ports, whether it runs at the Main
+    // rate (else the GPS rate), and whether it stays open for the run.
+    struct PortOpening {
+        int port;
+        bool mainRate;
+        bool keptOpen;
+    };
+    static std::span<const PortOpening> Openings(Ports ports);
+
     bool UsesMain() const { return ports != Ports::GpsOnly; }
     bool UsesPair() const { return ports == Ports::GpsMainAndPair; }
 

@@ -36,7 +36,7 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
     const std::vector<Row> rows = {
         {"settings never confirmed", "", kRx10, Ports::None, "AT", "[INFO:] Set comport first.", kRed,
          [](ConsoleTest& t) {
-             for (const auto& port : t.Window().m_ports)
+             for (const auto& port : t.Window().Ports())
                  EXPECT_FALSE(port.IsOpen());
          }},
         {"AT passed, typed in lower case", "RX10", kRx10, Ports::Module, "at+cgpsstatus?",
@@ -66,12 +66,12 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
         {"neither AT nor $", "RX10", kRx10, Ports::Module, "hello", "[INFO:] Not support the command!", kRed,
          nullptr},
         {"AT under the RX20", "RX20", kRx20, Ports::Module, "AT", "[INFO:] Main Com port no open!", kRed,
-         [](ConsoleTest& t) { EXPECT_TRUE(t.Window().m_ports[0].IsOpen()); }},
+         [](ConsoleTest& t) { EXPECT_TRUE(t.Window().Ports()[0].IsOpen()); }},
         {"a port that cannot open", "", kRx10, Ports::Missing, "AT", "", kRed,
          [](ConsoleTest& t) {
              EXPECT_EQ(t.StatusLines().at(0), "[FAIL] Open COM port fail!");
              EXPECT_EQ(t.Window().GetDlgItemText(IDC_INFO), "[INFO] Please check COM port!");
-             for (const auto& port : t.Window().m_ports)
+             for (const auto& port : t.Window().Ports())
                  EXPECT_FALSE(port.IsOpen());
          }},
         {"empty port names", "", kRx10, Ports::Empty, "AT", "", kRed,
@@ -147,9 +147,9 @@ TEST_F(ConsoleTest, AFailedPortCheckDuringARunEndsTheReadingLoopWithItsLine)
     // loaded machine.
     ASSERT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, std::chrono::seconds(10)));
     EXPECT_EQ(LastStatusLine(), "[FAIL:] GPS COM port closed!please Run again.");
-    EXPECT_EQ(Window().m_running.load(), 0);
-    EXPECT_FALSE(Window().m_moduleUp);
-    for (const auto& port : Window().m_ports)
+    EXPECT_FALSE(Window().Running());
+    EXPECT_FALSE(Window().ModuleUp());
+    for (const auto& port : Window().Ports())
         EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
     EXPECT_FALSE(Window().IsItemEnabled(IDC_STOP));

@@ -29,8 +29,8 @@ protected:
     {
         EXPECT_TRUE(Window().WorkerEnded());
         EXPECT_FALSE(Window().Reading());
-        EXPECT_FALSE(Window().m_moduleUp);
-        for (const auto& port : Window().m_ports)
+        EXPECT_FALSE(Window().ModuleUp());
+        for (const auto& port : Window().Ports())
             EXPECT_FALSE(port.IsOpen());
     }
 };
@@ -79,7 +79,7 @@ TEST_F(RunStopTest, RunAfterStopWaitsForTheStoppedWorkerThenStartsAFreshRun)
 {
     Apply(kRx10, StartModel(kRx10));
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ASSERT_TRUE(ServeUntil([this] { return Window().m_moduleUp.load(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().ModuleUp(); }, 20s));
     // Stopped in the pause after the ports opened: the worker goes on into
     // the bring-up on closed ports and fails there, seconds later.
     Window().UserCommand(ID_TOOLBAR_STOP);
@@ -130,7 +130,7 @@ TEST_F(RunStopTest, ClosingTheWindowDuringARunReturnsPromptlyAndClosesTheLogAndT
         EXPECT_FALSE(Window().IsWindow());
         EXPECT_FALSE(Window().LogOpen());
         EXPECT_TRUE(Window().WorkerEnded());
-        for (const auto& port : Window().m_ports)
+        for (const auto& port : Window().Ports())
             EXPECT_FALSE(port.IsOpen());
         EXPECT_TRUE(Runners().empty());
         EndCase();

@@ -5,6 +5,7 @@
 
 #include "res/resource.h"
 #include "stats/TrialCsv.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 #include <regex>
 
@@ -122,7 +123,7 @@ TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
 {
     RunRx10({"--ignore-restarts"});
     // The power-on's hot start fixes within a second at this time scale.
-    ASSERT_TRUE(ServeUntil([this] { return Window().m_fixed.load(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Fixed(); }, 20s));
     PressStart(kWarm, 1, 2);
     // Two trials of one second and a tick each, and their restart exchanges.
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
@@ -130,7 +131,7 @@ TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
                                                        "[FAIL:] [2 T]Warm Start TTFF test timeout!"}));
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
-    EXPECT_TRUE(Window().m_fixed) << "the module kept its fix";
+    EXPECT_TRUE(Window().Fixed()) << "the module kept its fix";
     const auto records = TrialCsv::ReadFile("ttff.csv");
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {
@@ -177,7 +178,7 @@ TEST_F(TtffTest, StartDuringTheBringUpIsAcceptedWhileTheRunGoesOnToRead)
     Apply(kRx10, StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1", "--truth", Truth()}));
     Window().SetDlgItemText(IDC_TIMELIMIT, "5");
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ASSERT_TRUE(ServeUntil([this] { return Window().m_moduleUp.load(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().ModuleUp(); }, 20s));
     // The ports are open: Start is taken while the worker still brings the
     // module up, and both exchange the edits' values on their own threads.
     PressStart(kCold, 5, 1);
@@ -232,31 +233,31 @@ protected:
         settings.model = model;
         settings.gps = settings.main = settings.pair = ports.at("gps");
         Station().ApplySettings(settings);
-        ASSERT_TRUE(Window().m_ports[0].Open(ports.at("gps"), 115200));
-        Window().m_moduleUp = true;
+        ASSERT_TRUE(CVantrelDlgTestPeer(Window()).Port(0).Open(ports.at("gps"), 115200));
+        CVantrelDlgTestPeer(Window()).Run().SetModuleUp(true);
     }
 };
 
 TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive)
 {
     OpenWithoutRun(kRx20);
-    Window().m_fixed = true;
+    CVantrelDlgTestPeer(Window()).Fixed() = true;
     PressStart(kWarm, 45, 3);
     ASSERT_TRUE(TestRunning());
 
     // A fix that has not gone away keeps the trial waiting.
     Tick(5);
-    EXPECT_EQ(Window().m_ttffPhase, 1);
-    Window().m_fixed = false;
+    EXPECT_EQ(Window().Cycle().Phase(), 1);
+    CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 299);
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] [Testing TTFF: 29.0 s]");
-    Window().m_fixed = true;
+    CVantrelDlgTestPeer(Window()).Fixed() = true;
     Tick(2); // sees the fix, then books the pass
     EXPECT_EQ(LastStatusLine(), "[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s");
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
 
     // No fix: the trial fails at timing tick 451 of a 45 s limit.
-    Window().m_fixed = false;
+    CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 450);
     EXPECT_EQ(StatusLines().size(), 1u);
     Tick(1);
@@ -265,7 +266,7 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "30.0s");
 
     Tick(1 + 399);
-    Window().m_fixed = true;
+    CVantrelDlgTestPeer(Window()).Fixed() = true;
     Tick(2);
     EXPECT_EQ(LastStatusLine(), "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[3 Times]  [AVG TTFF: 35.0s]");
@@ -278,13 +279,13 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
 TEST_F(TtffCycleTest, AFixKeptAfterTheRestartTimesOutTheTrialAtTheLimit)
 {
     OpenWithoutRun(kRx20);
-    Window().m_fixed = true;
+    CVantrelDlgTestPeer(Window()).Fixed() = true;
     PressStart(kWarm, 45, 2);
     for (const int trial : {1, 2}) {
         SCOPED_TRACE(trial);
         // Each trial's wait for the fix to go counts from its own restart.
         Tick(450);
-        EXPECT_EQ(Window().m_ttffPhase, 1);
+        EXPECT_EQ(Window().Cycle().Phase(), 1);
         EXPECT_EQ(StatusLines().size(), static_cast<std::size_t>(trial - 1));
         Tick(1);
         EXPECT_EQ(LastStatusLine(), "[FAIL:] [" + std::to_string(trial) + " T]Warm Start TTFF test timeout!");
@@ -324,17 +325,17 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     // The report ends with its read: a later tick counts its own time.
     Tick(1 + 5);
     Window().TakeNmeaRead(report);
-    ASSERT_TRUE(Window().m_fixed);
-    EXPECT_FALSE(Window().m_chipFix);
+    ASSERT_TRUE(Window().Fixed());
+    EXPECT_FALSE(Window().ChipFix());
     Tick(2);
     EXPECT_EQ(StatusLines(), std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s"});
 
     // A tick between the report and the end of its read books the chip's
     // value, even above the time limit.
-    Window().m_fixed = false;
+    CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 2);
     Window().TakeNmeaRead(report);
-    Window().m_chipFix = true;
+    CVantrelDlgTestPeer(Window()).ChipFix() = true;
     Tick(2);
     EXPECT_EQ(LastStatusLine(), "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
     EXPECT_FALSE(TestRunning());

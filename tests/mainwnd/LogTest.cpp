@@ -7,7 +7,7 @@ class Log : public MainWindowFixture {};
 const std::string kHeader20120105 =
     std::string(40, '*') + "Log_20120105" + std::string(40, '*') + "\r\n";
 
-TEST(LogHeader, PadsMonthAndDayButNotTheYear)
+TEST(StationLogHeader, PadsMonthAndDayButNotTheYear)
 {
     struct Case {
         int year, month, day;
@@ -19,7 +19,7 @@ TEST(LogHeader, PadsMonthAndDayButNotTheYear)
         date.tm_year = c.year - 1900;
         date.tm_mon = c.month - 1;
         date.tm_mday = c.day;
-        EXPECT_EQ(CVantrelDlg::LogHeader(date), std::string(40, '*') + c.middle + std::string(40, '*') + "\r\n");
+        EXPECT_EQ(StationLog::Header(date), std::string(40, '*') + c.middle + std::string(40, '*') + "\r\n");
     }
 }
 

@@ -135,9 +135,9 @@ TEST_F(NmeaIntake, ChipFixLastsUntilTheNextPieceSoNoReadEndsWithIt)
     Feed("$PGLOR,FIX,3.8*3A\r\n");
     EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
     EXPECT_EQ(Back(IDC_FIXSTATE), kFixGreen);
-    EXPECT_TRUE(dlg->m_fixed);
-    EXPECT_FLOAT_EQ(dlg->m_chipTtff, 3.8f);
-    EXPECT_FALSE(dlg->m_chipFix) << "the final empty piece clears it";
+    EXPECT_TRUE(dlg->Fixed());
+    EXPECT_FLOAT_EQ(dlg->ChipTtff(), 3.8f);
+    EXPECT_FALSE(dlg->ChipFix()) << "the final empty piece clears it";
 }
 
 TEST_F(NmeaIntake, HandlersRunInTableOrderOnEveryPiece)
@@ -146,7 +146,7 @@ TEST_F(NmeaIntake, HandlersRunInTableOrderOnEveryPiece)
     // GGA of quality 0 has the last word.
     Feed("$GPGGA,062512.00,3150.7192,N,11711.9278,E,0,08,1.0,54.1,M,0.0,M,,PGLOR,FIX*5C\r\n");
     EXPECT_EQ(Text(IDC_FIXSTATE), "NO FIX");
-    EXPECT_FALSE(dlg->m_fixed);
+    EXPECT_FALSE(dlg->Fixed());
 }
 
 TEST_F(NmeaIntake, NamesAreFoundAnywhereButOnlyForTheGpTalker)
@@ -267,8 +267,8 @@ TEST_F(NmeaIntake, WorkerFeedsWhileTheUiThreadReadsTheView)
     while (!done) {
         const SatTable table = dlg->SatelliteTable();
         EXPECT_TRUE(table[0].prn.empty() || table[0].prn == "14");
-        (void)dlg->m_fixed.load();
-        (void)dlg->m_chipTtff.load();
+        (void)dlg->Fixed();
+        (void)dlg->ChipTtff();
         (void)dlg->Snapshot(IDC_SV_FIRST);
         ++reads;
     }

@@ -1,6 +1,7 @@
 // Time, position, altitude, speed and the fix state (GGA, RMC, PGLOR,FIX),
 // and the used-in-fix marks of GSA.
 #include "tests/mainwnd/NmeaViewFixture.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ TEST_F(NmeaPosition, GgaFillsTheBoxesAndDecidesTheFix)
         EXPECT_EQ(Text(IDC_ALTITUDE), c.altitude);
         EXPECT_EQ(Text(IDC_FIXSTATE), c.fixState);
         EXPECT_EQ(Back(IDC_FIXSTATE), c.fixBack);
-        EXPECT_EQ(dlg->m_fixed, c.fixed);
-        EXPECT_EQ(dlg->m_noPosition, c.noPosition);
-        EXPECT_EQ(dlg->m_fixQuality, c.quality);
+        EXPECT_EQ(dlg->Fixed(), c.fixed);
+        EXPECT_EQ(dlg->NoPosition(), c.noPosition);
+        EXPECT_EQ(dlg->FixQuality(), c.quality);
     }
 }
 
@@ -66,11 +67,11 @@ TEST_F(NmeaPosition, EveryQualityButOneAndTwoIsNoFixForEveryModel)
             SCOPED_TRACE(std::string("quality '") + quality + "' model " + std::to_string(model));
             Start();
             SetModel(model);
-            dlg->m_fixed = true;
+            CVantrelDlgTestPeer(*dlg).Fixed() = true;
             Feed(std::string("$GPGGA,062512.00,3150.7192,N,11711.9278,E,") + quality + ",08,1.0,54.1,M,,,,*00\r\n");
             const bool fix = std::string(quality) == "1" || std::string(quality) == "2";
             EXPECT_EQ(Text(IDC_FIXSTATE), fix ? "FIXED" : "NO FIX");
-            EXPECT_EQ(dlg->m_fixed, fix);
+            EXPECT_EQ(dlg->Fixed(), fix);
         }
     }
 }
@@ -79,14 +80,14 @@ TEST_F(NmeaPosition, Rx30FixesOnlyWhenItsChipReportsIt)
 {
     SetModel(kRx30);
     Feed(kGgaFixed);
-    EXPECT_FALSE(dlg->m_fixed);
+    EXPECT_FALSE(dlg->Fixed());
     Feed("$PGLOR,FIX,12.5*3A\r\n");
-    EXPECT_TRUE(dlg->m_fixed);
-    EXPECT_FLOAT_EQ(dlg->m_chipTtff, 12.5f);
+    EXPECT_TRUE(dlg->Fixed());
+    EXPECT_FLOAT_EQ(dlg->ChipTtff(), 12.5f);
     Feed(kGgaFixed);
-    EXPECT_TRUE(dlg->m_fixed) << "a GGA with a fix keeps the chip's fix";
+    EXPECT_TRUE(dlg->Fixed()) << "a GGA with a fix keeps the chip's fix";
     Feed(kGgaEmpty);
-    EXPECT_FALSE(dlg->m_fixed);
+    EXPECT_FALSE(dlg->Fixed());
 }
 
 TEST_F(NmeaPosition, RmcShowsTheSpeedInKilometresPerHour)

@@ -1,5 +1,6 @@
 #include "res/resource.h"
 #include "tests/mainwnd/MainWindowFixture.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 #include <tuple>
 
@@ -80,7 +81,7 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
         return d.ModalResult();
     });
     const SET& set = *dlg->Settings();
-    EXPECT_TRUE(dlg->m_settingsDone);
+    EXPECT_TRUE(CVantrelDlgTestPeer(*dlg).SettingsDone());
     EXPECT_EQ(set.m_strGpsCom, "COM2");
     EXPECT_EQ(set.m_strMainCom, "COM10");
     EXPECT_EQ(set.m_nGpsBaud, 9600);
@@ -103,7 +104,7 @@ TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
     });
     EXPECT_EQ(dlg->Settings()->m_nGpsBaud, 115200);
     EXPECT_EQ(dlg->Settings()->m_strGpsCom, "");
-    EXPECT_FALSE(dlg->m_settingsDone);
+    EXPECT_FALSE(CVantrelDlgTestPeer(*dlg).SettingsDone());
 
     OpenSetup([](CDialog& d) {
         d.UserEdited(IDC_SET_GPSCOM, "/dev/ttyUSB3");
@@ -119,8 +120,8 @@ TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
     };
     const auto active = record();
     const std::string stored = ReadFileBytes("Config.ini");
-    dlg->m_running = 1;
-    dlg->m_moduleUp = true;
+    CVantrelDlgTestPeer(*dlg).Run().SetRunning(true);
+    CVantrelDlgTestPeer(*dlg).Run().SetModuleUp(true);
 
     for (int model : {3, 1, 4}) {
         SCOPED_TRACE(model);
@@ -134,8 +135,8 @@ TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
         });
         EXPECT_EQ(record(), active);
         EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
-        EXPECT_EQ(dlg->m_running, 1);
-        EXPECT_TRUE(dlg->m_moduleUp);
+        EXPECT_TRUE(dlg->Running());
+        EXPECT_TRUE(dlg->ModuleUp());
         EXPECT_EQ(ReadFileBytes("Config.ini"), stored);
     }
 }
@@ -179,31 +180,31 @@ TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRunOnOkOnly)
     StartWithPorts();
     for (int id : {IDC_SET_GPSCOM, IDC_SET_MAINCOM, IDC_SET_GPSBAUD, IDC_SET_MAINBAUD, IDC_SET_MODEL}) {
         SCOPED_TRACE(id);
-        dlg->m_running = 1;
-        dlg->m_moduleUp = true;
+        CVantrelDlgTestPeer(*dlg).Run().SetRunning(true);
+        CVantrelDlgTestPeer(*dlg).Run().SetModuleUp(true);
         OpenSetup([&](CDialog& d) {
             d.UserSelected(id, 1);
-            EXPECT_EQ(dlg->m_running, 1) << "the run goes on while the dialog is open";
+            EXPECT_TRUE(dlg->Running()) << "the run goes on while the dialog is open";
             return IDCANCEL;
         });
-        EXPECT_EQ(dlg->m_running, 1);
-        EXPECT_TRUE(dlg->m_moduleUp);
+        EXPECT_TRUE(dlg->Running());
+        EXPECT_TRUE(dlg->ModuleUp());
 
         OpenSetup([id](CDialog& d) {
             d.UserSelected(id, 1);
             d.UserClicked(IDOK);
             return d.ModalResult();
         });
-        EXPECT_EQ(dlg->m_running, 0);
-        EXPECT_FALSE(dlg->m_moduleUp);
+        EXPECT_FALSE(dlg->Running());
+        EXPECT_FALSE(dlg->ModuleUp());
     }
     // OK without a change leaves the run alone.
-    dlg->m_running = 1;
+    CVantrelDlgTestPeer(*dlg).Run().SetRunning(true);
     OpenSetup([](CDialog& d) {
         d.UserClicked(IDOK);
         return d.ModalResult();
     });
-    EXPECT_EQ(dlg->m_running, 1);
+    EXPECT_TRUE(dlg->Running());
 }
 
 } // namespace

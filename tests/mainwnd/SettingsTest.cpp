@@ -1,5 +1,6 @@
 #include "res/resource.h"
 #include "tests/mainwnd/MainWindowFixture.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 namespace {
 
@@ -9,9 +10,9 @@ TEST_F(Settings, AMissingFileGivesEveryDefault)
 {
     Start();
     const SET& set = *dlg->Settings();
-    EXPECT_EQ(dlg->m_testTimes, 1);
-    EXPECT_EQ(dlg->m_timeLimit, 45);
-    EXPECT_EQ(dlg->m_startType, 2);
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).TestTimes(), 1);
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).TimeLimit(), 45);
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).StartType(), 2);
     EXPECT_EQ(set.m_nGpsComIndex, 0);
     EXPECT_EQ(set.m_nMainComIndex, 1);
     EXPECT_EQ(set.m_nPairComIndex, 2);
@@ -21,8 +22,8 @@ TEST_F(Settings, AMissingFileGivesEveryDefault)
     EXPECT_EQ(set.m_nMainBaud, 115200);
     EXPECT_EQ(set.m_nModel, 0);
     EXPECT_EQ(set.m_nRfType, 0);
-    EXPECT_EQ(dlg->m_saveLog, 1);
-    EXPECT_EQ(dlg->m_jobId, "Periodic");
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).SaveLog(), 1);
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).JobId(), "Periodic");
 }
 
 TEST_F(Settings, TheFirstSaveWritesTheTwelveKeysInOrder)
@@ -39,8 +40,8 @@ TEST_F(Settings, SavingRewritesKeysInPlaceAndKeepsTheRest)
 {
     WriteFileBytes("Config.ini", "; bench 4\n[Setting]\nJobID=Night\nModel=3\nFixTimeout=60\nTestTimes=5\n\n[Other]\nx=1\n");
     Start();
-    EXPECT_EQ(dlg->m_testTimes, 5);
-    EXPECT_EQ(dlg->m_jobId, "Night");
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).TestTimes(), 5);
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).JobId(), "Night");
     Close();
     const std::string config = ReadFileBytes("Config.ini");
     EXPECT_EQ(config.rfind("; bench 4\n[Setting]\nJobID=Night\nModel=3\nFixTimeout=60\nTestTimes=5\n", 0), 0u) << config;
@@ -67,8 +68,8 @@ TEST_F(Settings, StoredValuesLoadAsTheyAre)
         SCOPED_TRACE(c.name);
         WriteFileBytes("Config.ini", c.config ? c.config : longJob);
         Start();
-        EXPECT_EQ(dlg->m_saveLog, c.saveLog);
-        EXPECT_EQ(dlg->m_jobId.size(), c.jobIdLength);
+        EXPECT_EQ(CVantrelDlgTestPeer(*dlg).SaveLog(), c.saveLog);
+        EXPECT_EQ(CVantrelDlgTestPeer(*dlg).JobId().size(), c.jobIdLength);
         Close();
     }
 }
@@ -80,8 +81,8 @@ TEST_F(Settings, LoadAndSaveFollowTheWorkingDirectory)
     WriteFileBytes("elsewhere/Config.ini", "[Setting]\r\nFixTimeout=12\r\n");
     std::filesystem::current_path("elsewhere");
     dlg->LoadSettings();
-    EXPECT_EQ(dlg->m_timeLimit, 12);
-    dlg->m_timeLimit = 13;
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).TimeLimit(), 12);
+    CVantrelDlgTestPeer(*dlg).TimeLimit() = 13;
     dlg->SaveSettings();
     std::filesystem::current_path("..");
     EXPECT_NE(ReadFileBytes("elsewhere/Config.ini").find("FixTimeout=13"), std::string::npos);

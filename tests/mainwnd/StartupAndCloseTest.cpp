@@ -1,5 +1,6 @@
 #include "res/resource.h"
 #include "tests/mainwnd/MainWindowFixture.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 #include <thread>
 
@@ -207,11 +208,11 @@ TEST_F(StartupAndClose, PauseContinueAndDelGovernTheRawPane)
     dlg->UserClicked(IDC_PAUSE);
     EXPECT_FALSE(dlg->IsItemVisible(IDC_PAUSE));
     EXPECT_TRUE(dlg->IsItemVisible(IDC_CONTINUE));
-    EXPECT_FALSE(dlg->m_showRaw);
+    EXPECT_FALSE(CVantrelDlgTestPeer(*dlg).ShowRaw());
     dlg->UserClicked(IDC_CONTINUE);
     EXPECT_TRUE(dlg->IsItemVisible(IDC_PAUSE));
     EXPECT_FALSE(dlg->IsItemVisible(IDC_CONTINUE));
-    EXPECT_TRUE(dlg->m_showRaw);
+    EXPECT_TRUE(CVantrelDlgTestPeer(*dlg).ShowRaw());
     dlg->UserClicked(IDC_DEL);
     EXPECT_EQ(dlg->GetDlgItemText(IDC_RAW), "");
     EXPECT_EQ(dlg->GetFocusItem(), IDC_RAW);

@@ -1,6 +1,7 @@
 // log.txt on a device that reports no space, and Config.ini unreadable,
 // unwritable or full of garbage: the station neither crashes nor hangs.
 #include "StationFaultFixture.h"
+#include "support/CVantrelDlgTestPeer.h"
 
 #include <filesystem>
 #include <functional>
@@ -24,8 +25,8 @@ TEST_F(FileFaultTest, FullDiskUnderLogEndsTheRunAndStopAndRunStaySafe)
         // bring-up step, its ports closed, the log still marked open.
         ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); })) << Status();
         EXPECT_FALSE(Dlg().Reading());
-        EXPECT_EQ(Dlg().m_running.load(), 0);
-        EXPECT_FALSE(Dlg().m_ports[0].IsOpen());
+        EXPECT_FALSE(Dlg().Running());
+        EXPECT_FALSE(Dlg().Ports()[0].IsOpen());
         EXPECT_TRUE(Dlg().LogOpen());
         EXPECT_NE(Status().find("[INFO:] GPS NMEA output pass!"), std::string::npos) << Status();
         EXPECT_TRUE(Stop());
@@ -57,7 +58,7 @@ TEST_F(FileFaultTest, BadConfigIniGivesTheDefaultsAndTheStationRuns)
         const SET& set = *Dlg().Settings();
         EXPECT_EQ(set.m_nModel, 0);
         EXPECT_EQ(set.m_nRfType, 0);
-        EXPECT_EQ(Dlg().m_jobId, "Periodic");
+        EXPECT_EQ(CVantrelDlgTestPeer(Dlg()).JobId(), "Periodic");
 
         const auto ports = StartSim({"--model", "RX20", "--rate", "10"});
         UseGpsOnly(ports.at("gps"));

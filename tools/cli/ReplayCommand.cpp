@@ -215,10 +215,10 @@ nlohmann::json ReplayCommand::StateAsJson(const CVantrelDlg& dlg, std::size_t re
             {"text", text},
             {"controls", controls},
             {"satellites", satellites},
-            {"fixed", dlg.m_fixed.load()},
-            {"chip_fix", dlg.m_chipFix.load()},
-            {"chip_ttff", dlg.m_chipTtff.load()},
-            {"no_position", dlg.m_noPosition.load()}};
+            {"fixed", dlg.Fixed()},
+            {"chip_fix", dlg.ChipFix()},
+            {"chip_ttff", dlg.ChipTtff()},
+            {"no_position", dlg.NoPosition()}};
 }
 
 nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, std::size_t read)

@@ -90,7 +90,7 @@ void TtffCommand::Run()
         const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
         if (journal) {
-            station.Window().m_ports[0].SetReplyTap(
+            station.Window().GpsPort().SetReplyTap(
                 [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
         }
         station.ApplySettings(m_station.Settings());

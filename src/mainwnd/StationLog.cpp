@@ -1,0 +1,57 @@
+#include "mainwnd/StationLog.h"
+
+#include "mainwnd/LogWriteError.h"
+
+#include <cerrno>
+
+std::string StationLog::Header(const std::tm& date)
+{
+    const std::string stars(40, '*');
+    char middle[32];
+    std::snprintf(middle, sizeof middle, "Log_%d%02d%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+    return stars + middle + stars + "\r\n";
+}
+
+std::tm StationLog::Today() const
+{
+    if (m_dateSource)
+        return m_dateSource();
+    std::tm today{};
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &today);
+    return today;
+}
+
+void StationLog::Open()
+{
+    std::FILE* file = std::fopen("log.txt", "ab");
+    if (!file)
+        return;
+    const std::string header = Header(Today());
+    std::fwrite(header.data(), 1, header.size(), file);
+    std::fflush(file);
+    m_logFile = file;
+    m_logOpen = true;
+}
+
+void StationLog::Close()
+{
+    if (!m_logOpen)
+        return;
+    std::fclose(m_logFile);
+    m_logFile = nullptr;
+    m_logOpen = false;
+}
+
+void StationLog::Write(std::string_view text)
+{
+    if (!m_logOpen || text.empty())
+        return;
+    // Every byte read, NULs and all, reaches the file before the read is
+    // shown or handled; a full disk ends the run rather than losing the log
+    // without a word.
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), m_logFile) == text.size() && std::fflush(m_logFile) == 0;
+    if (!written)
+        throw LogWriteError(errno != 0 ? errno : EIO);
+}
