@@ -1,21 +1,25 @@
-// The receiver view against real receivers: each capture of the test data is
-// replayed through vantrel-cli, one line per read, and wherever gpsd's .chk
-// file has a report right after a GP sentence, what the window shows then is
-// compared with gpsd's decoding: UTC time, latitude and longitude (the shown
-// degrees and minutes turned into degrees), altitude, the fix, and for the GP
-// satellites their numbers, elevation, azimuth, C/N0 and used mark.
+// The receiver against real receivers: each capture of the test data is fed
+// to the receiver one line per read, as the window's intake feeds it, and
+// wherever gpsd's .chk file has a report right after a GP sentence, the
+// receiver's state then is compared with gpsd's decoding: UTC time, latitude
+// and longitude in degrees, altitude, the fix the window shows, and for the
+// GP satellites in the channels their numbers, elevation, azimuth, C/N0 and
+// used mark.
 //
 // Where this view differs from gpsd by design, the difference is named in
 // kDeviations and allowed only where its condition holds; every capture lists
 // the deviations it must show, so a named difference that disappears fails
 // too.
-#include "tests/mainwnd/ReplayRun.h"
-#include "tests/support/ScopedWorkDir.h"
+#include "nmea/NmeaFramer.h"
+#include "nmea/NmeaReceiver.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,6 +28,40 @@
 namespace {
 
 using nlohmann::json;
+
+std::string ReadCapture(const std::string& name)
+{
+    std::ifstream in(std::string(VANTREL_TESTDATA_DIR) + "/nmea/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What one read of the capture was, and the receiver's state after it.
+struct AfterRead {
+    std::string text;
+    ReceiverState state;
+};
+
+// The capture one line per read, each ending in CR LF, '#' lines skipped.
+std::vector<AfterRead> Replay(const std::string& capture)
+{
+    NmeaFramer framer;
+    NmeaReceiver receiver;
+    std::vector<AfterRead> reads;
+    std::istringstream lines(capture);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.front() == '#')
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line += "\r\n";
+        for (const std::string& piece : framer.Cut(line))
+            receiver.Take(piece);
+        reads.push_back({line, receiver.State()});
+    }
+    return reads;
+}
 
 enum class Deviation {
     FixFromGgaAlone,
@@ -86,17 +124,6 @@ std::optional<double> Number(const std::string& text)
     return Parse(text);
 }
 
-// "N  5200.8519" (hemisphere, two spaces, degrees and minutes) in degrees.
-std::optional<double> Degrees(const std::string& shown)
-{
-    if (shown.size() < 4 || shown.compare(1, 2, "  ") != 0)
-        return std::nullopt;
-    const double value = Parse(shown.substr(3));
-    const double degrees = std::floor(value / 100);
-    const double result = degrees + (value - 100 * degrees) / 60;
-    return shown[0] == 'S' || shown[0] == 'W' ? -result : result;
-}
-
 std::string Hms(const std::string& ggaTime)
 {
     return ggaTime.substr(0, 2) + ":" + ggaTime.substr(2, 2) + ":" + ggaTime.substr(4, 2);
@@ -125,11 +152,11 @@ std::string Describe(const std::vector<Satellite>& satellites)
 // Walks one capture's replay beside its .chk file.
 class Comparison {
 public:
-    Comparison(const Capture& capture, std::vector<json> states) : m_capture(capture), m_states(std::move(states)) {}
+    Comparison(const Capture& capture, std::vector<AfterRead> reads) : m_capture(capture), m_states(std::move(reads)) {}
 
     void Run()
     {
-        std::istringstream chk(ReadFileBytes(TestCapture(std::string(m_capture.file) + ".chk")));
+        std::istringstream chk(ReadCapture(std::string(m_capture.file) + ".chk"));
         for (std::string line; std::getline(chk, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
@@ -163,8 +190,19 @@ private:
         m_echo = echo;
     }
 
-    std::string Text(std::size_t read) const { return m_states[read]["text"].get<std::string>(); }
-    std::string Shown(int id) const { return m_states[m_read]["controls"][std::to_string(id)]["text"]; }
+    const std::string& Text(std::size_t read) const { return m_states[read].text; }
+    const ReceiverState& State() const { return m_states[m_read].state; }
+
+    // "hh:mm:ss", whole seconds, as the window shows the time.
+    std::string Time() const
+    {
+        const auto& time = State().utcTime;
+        if (!time)
+            return "none";
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", time->hour, time->minute, static_cast<int>(time->second));
+        return text;
+    }
 
     // The last read up to now that starts with `prefix`.
     std::optional<std::string> LastReadStartingWith(const std::string& prefix) const
@@ -190,9 +228,10 @@ private:
     void CompareTpv(const json& report)
     {
         ++m_compared;
+        const ReceiverState& state = State();
         if (report.contains("time")) {
             const std::string gpsd = report["time"].get<std::string>().substr(11, 8);
-            const std::string ours = Shown(1036);
+            const std::string ours = Time();
             const auto gga = LastReadStartingWith("$GPGGA,");
             const bool gpsdHeld = gpsd == m_lastGpsdTime;
             const bool oursFromGga = gga && ours == Hms(Fields(*gga).at(1));
@@ -201,24 +240,21 @@ private:
                         gpsdHeld && oursFromGga ? std::optional(Deviation::TimeFromEveryGga) : std::nullopt);
             m_lastGpsdTime = gpsd;
         }
-        for (const auto& [key, id] : {std::pair{"lat", 1040}, std::pair{"lon", 1041}}) {
+        for (const auto& [key, ours] : {std::pair{"lat", state.latitudeDeg}, std::pair{"lon", state.longitudeDeg}}) {
             if (!report.contains(key))
                 continue;
-            const auto ours = Degrees(Shown(id));
             if (!ours || std::fabs(*ours - report[key].get<double>()) > 1e-6)
-                Differs(key, report[key].dump(), Shown(id), std::nullopt);
+                Differs(key, report[key].dump(), ours ? std::to_string(*ours) : "none", std::nullopt);
         }
         if (report.contains("altMSL")) {
-            const std::string shown = Shown(1038);
-            const auto ours = Number(shown.substr(0, shown.find_first_not_of("-.0123456789")));
+            const auto& ours = state.altitudeM;
             if (!ours || std::fabs(*ours - report["altMSL"].get<double>()) > 1e-4)
-                Differs("altitude", report["altMSL"].dump(), shown, std::nullopt);
+                Differs("altitude", report["altMSL"].dump(), ours ? std::to_string(*ours) : "none", std::nullopt);
         }
         const bool gpsdFix = report["mode"].get<int>() >= 2;
-        const bool oursFix = Shown(1035) == "FIXED";
-        if (gpsdFix != oursFix) {
+        if (gpsdFix != state.fixReported) {
             const bool voidRmc = m_echo.rfind("$GPRMC,", 0) == 0 && Fields(m_echo).at(2) == "V";
-            Differs("fix", report["mode"].dump(), Shown(1035),
+            Differs("fix", report["mode"].dump(), state.fixReported ? "fixed" : "no fix",
                     !gpsdFix && voidRmc ? std::optional(Deviation::FixFromGgaAlone) : std::nullopt);
         }
     }
@@ -236,12 +272,9 @@ private:
             gpsd.push_back({s["PRN"].get<double>(), field("el"), field("az"), field("ss"), s["used"].get<bool>()});
         }
 
-        const json& channels = m_states[m_read]["satellites"];
         std::vector<Satellite> ours;
-        for (const json& c : channels) {
-            auto text = [&](const char* key) { return Number(c[key].get<std::string>()); };
-            ours.push_back({text("prn"), text("elevation"), text("azimuth"), text("snr"), c["used"] == "1"});
-        }
+        for (const ReceiverChannel& c : State().channels)
+            ours.push_back({Number(c.prn), Number(c.elevation), Number(c.azimuth), Number(c.snr), c.used == "1"});
         DropSignalId(ours);
         DropGaps(ours);
 
@@ -266,7 +299,7 @@ private:
     std::string LastGsaTalker() const
     {
         for (std::size_t read = m_read + 1; read-- > 0;) {
-            const std::string text = Text(read);
+            const std::string& text = Text(read);
             if (text.size() > 6 && text[0] == '$' && text.compare(3, 3, "GSA") == 0)
                 return text.substr(0, 6);
         }
@@ -305,7 +338,7 @@ private:
     }
 
     const Capture& m_capture;
-    std::vector<json> m_states;
+    std::vector<AfterRead> m_states;
     std::size_t m_read = 0;
     std::string m_echo;
     std::string m_lastGpsdTime;
@@ -313,14 +346,13 @@ private:
     std::set<Deviation> m_seen;
 };
 
-TEST(NmeaConformance, EveryCaptureShowsWhatGpsdDecodedSaveTheNamedDeviations)
+TEST(NmeaConformance, EveryCaptureDecodesAsGpsdDecodedSaveTheNamedDeviations)
 {
-    ScopedWorkDir here;
     for (const Capture& capture : kCaptures) {
         SCOPED_TRACE(capture.file);
-        const ReplayRun run = RunReplay("--every read '" + TestCapture(capture.file) + "'", here.Path());
-        ASSERT_EQ(run.exitCode, 0) << run.errors;
-        Comparison comparison(capture, JsonLines(run.output));
+        const std::string bytes = ReadCapture(capture.file);
+        ASSERT_FALSE(bytes.empty());
+        Comparison comparison(capture, Replay(bytes));
         comparison.Run();
         EXPECT_GT(comparison.Compared(), 0);
         std::ostringstream seen;
