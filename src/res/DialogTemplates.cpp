@@ -142,8 +142,8 @@ DialogTemplate BuildSettings()
     t.fontPoints = 10;
     t.controls = {
         Group("MODEL:", {7, 4, 298, 29}),
-        Ctl(IDC_SET_MODEL, ControlKind::DropDownList, "", {11, 14, 52, 92}, kStyleNone,
-            {"RX10", "RX20", "RX20MCU", "RX30", "Other"}),
+        // The settings dialog fills the model list from the model table.
+        Ctl(IDC_SET_MODEL, ControlKind::DropDownList, "", {11, 14, 52, 92}),
         Ctl(IDC_SET_RFTYPE_LABEL, ControlKind::Static, "RF TYPE:", {70, 16, 33, 8}),
         Ctl(IDC_SET_RFTYPE, ControlKind::DropDownList, "", {106, 14, 194, 72}, kStyleNone,
             {"BMC4750:Barracuda(BAS),Ext.Ant.16.8M", "BMC4750:Barracuda(BAS),Ext.Ant.26.0M",

@@ -130,6 +130,10 @@ bool SET::OnInitDialog()
     m_portsChanged = false;
     m_modelChanged = false;
     CDialog::OnInitDialog();
+    // A model's place in the list is its index, which Config.ini keeps.
+    ResetContent(IDC_SET_MODEL);
+    for (const ModuleModel& model : ModuleModel::All())
+        AddString(IDC_SET_MODEL, model.name);
     SetCurSel(IDC_SET_MODEL, m_choice.model);
     SetCurSel(IDC_SET_RFTYPE, m_choice.rfType);
     SetCurSel(IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);

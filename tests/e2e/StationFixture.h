@@ -8,6 +8,7 @@
 // because two loaded cores may stall any process for a second or more.
 #include "HeadlessStation.h"
 #include "sim/SimProcess.h"
+#include "tests/support/ModelIndex.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,13 @@ namespace vantrel::e2e {
 
 using Ports = std::map<std::string, std::string>;
 
-// The four models that the simulator plays itself, by their index in the
+// The models that the simulator plays itself, by their index in the
 // settings record.
-inline constexpr int kRx10 = 0;
-inline constexpr int kRx20 = 1;
-inline constexpr int kRx20Mcu = 2;
-inline constexpr int kRx30 = 3;
-inline constexpr int kOther = 4;
+inline const int kRx10 = ModelIndex("RX10");
+inline const int kRx20 = ModelIndex("RX20");
+inline const int kRx20Mcu = ModelIndex("RX20MCU");
+inline const int kRx30 = ModelIndex("RX30");
+inline const int kOther = ModelIndex("Other");
 
 class StationFixture : public ::testing::Test {
 public:

@@ -2,12 +2,13 @@
 // and the used-in-fix marks of GSA.
 #include "tests/mainwnd/NmeaViewFixture.h"
 #include "support/CVantrelDlgTestPeer.h"
+#include "support/ModelIndex.h"
 
 namespace {
 
-constexpr int kRx10 = 0;
-constexpr int kRx30 = 3;
-constexpr int kOther = 4;
+const int kRx10 = ModelIndex("RX10");
+const int kRx30 = ModelIndex("RX30");
+const int kOther = ModelIndex("Other");
 
 class NmeaPosition : public NmeaViewFixture {};
 

@@ -1,6 +1,7 @@
 #include "res/resource.h"
 #include "tests/mainwnd/MainWindowFixture.h"
 #include "support/CVantrelDlgTestPeer.h"
+#include "support/ModelIndex.h"
 
 #include <tuple>
 
@@ -34,22 +35,23 @@ TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
                                         IDC_SET_RFTYPE};
     struct Case {
         const char* name;
-        int model;
         bool mainShown;
         bool pairShown;
         std::vector<std::string> gps, main, pair;
     } cases[] = {
-        {"RX10", 0, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
-        {"RX20", 1, false, false, {"COM1", "COM10", "COM2"}, {}, {}},
-        {"RX20MCU", 2, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
-        {"RX30", 3, true, true, {"COM31", "COM6"}, {"COM1", "COM10", "COM2"}, {"COM31", "COM5"}},
-        {"Other", 4, true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX10", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX20", false, false, {"COM1", "COM10", "COM2"}, {}, {}},
+        {"RX20MCU", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX30", true, true, {"COM31", "COM6"}, {"COM1", "COM10", "COM2"}, {"COM31", "COM5"}},
+        {"Other", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
     };
     StartWithPorts();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenSetup([&](CDialog& d) {
-            d.UserSelected(IDC_SET_MODEL, c.model);
+            // The list offers the models at the positions Config.ini keeps.
+            EXPECT_EQ(d.GetLBText(IDC_SET_MODEL, ModelIndex(c.name)), c.name);
+            d.UserSelected(IDC_SET_MODEL, ModelIndex(c.name));
             for (int id : mainRow)
                 EXPECT_EQ(d.IsItemVisible(id), c.mainShown) << id;
             for (int id : pairAndRf)

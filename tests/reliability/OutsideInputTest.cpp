@@ -61,7 +61,7 @@ TEST_F(OutsideInputTest, PortNamesAddNoLineOrSectionToConfigIniOrTheRunnerConfig
         fs::remove("Bat/gpsconfig50.xml");
         MakeStation();
         StationSettings settings;
-        settings.model = 3;
+        settings.model = ModelIndex("RX30");
         settings.gps = name;
         settings.main = name;
         settings.pair = name;

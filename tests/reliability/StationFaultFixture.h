@@ -7,6 +7,7 @@
 #include "res/resource.h"
 #include "settings/SET.h"
 #include "sim/SimProcess.h"
+#include "support/ModelIndex.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
     void UseGpsOnly(const std::string& gps)
     {
         StationSettings settings;
-        settings.model = 1;
+        settings.model = ModelIndex("RX20");
         settings.gps = gps;
         settings.gpsBaud = 115200;
         station->ApplySettings(settings);
@@ -62,7 +63,7 @@ protected:
     void UseRx30(const std::map<std::string, std::string>& pair, const std::string& mainPort)
     {
         StationSettings settings;
-        settings.model = 3;
+        settings.model = ModelIndex("RX30");
         settings.gps = pair.at("pair0.b");
         settings.main = mainPort;
         settings.pair = pair.at("pair0.a");
