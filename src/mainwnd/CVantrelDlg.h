@@ -182,7 +182,7 @@ private:
     // Trial records
     void RecordTrial(bool passed);
     void NoteFirstFix(const ReceiverState& state);
-    void NoteFixSignal(int gsvNumber, int gsvTotal);
+    void NoteFixSignal(const ReceiverState& state);
     void ForgetFirstFix();
     // What the worker noted of the first fix, waiting briefly for the end of
     // its epoch when the tick comes while the worker is still inside it.

@@ -192,7 +192,7 @@ void CVantrelDlg::OnGsv(const ReceiverState& state, unsigned updated)
     if (updated & ReceiverUpdate::CycleComplete)
         m_skyView.OnRefresh();
     UpdatePowerVerdict(state);
-    NoteFixSignal(state.gsvNumber, state.gsvTotal);
+    NoteFixSignal(state);
 }
 
 void CVantrelDlg::ResetSatelliteDisplay()

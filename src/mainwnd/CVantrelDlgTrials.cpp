@@ -33,18 +33,18 @@ void CVantrelDlg::NoteFirstFix(const ReceiverState& state)
         m_firstFix.position = GeoPosition{*state.latitudeDeg, *state.longitudeDeg, state.altitudeM};
 }
 
-void CVantrelDlg::NoteFixSignal(int gsvNumber, int gsvTotal)
+void CVantrelDlg::NoteFixSignal(const ReceiverState& state)
 {
-    // The last GSV message of the first fixed epoch: the table now shows
-    // that epoch's satellites and which of them the fix used.
-    if (gsvNumber != gsvTotal)
+    // The last GSV message of the first fixed epoch: the receiver's channels
+    // now hold that epoch's satellites and which of them the fix used.
+    if (state.gsvNumber != state.gsvTotal)
         return;
     {
         std::lock_guard lock(m_firstFixMutex);
         if (!m_firstFix.position || m_firstFix.signalNoted)
             return;
     }
-    const UsedSignal signal = UsedSignal::Of(SatelliteTable());
+    const UsedSignal signal = UsedSignal::Of(state.channels);
     {
         std::lock_guard lock(m_firstFixMutex);
         m_firstFix.usedSatellites = signal.satellites;
