@@ -246,7 +246,10 @@ std::string DesktopStation::SetUpModule(const std::string& model, const ListWatc
         return "no Setup button";
     if (!WaitFor([](const UiSnapshot& ui) { return ui.Active(kSettingsWindow); }, kReactBound))
         return "the settings dialog did not open";
-    const std::pair<int, std::string> choices[] = {{1010, model}, {1003, Port("gps")}, {1008, Port("main")}};
+    std::vector<std::pair<int, std::string>> choices{{1010, model}, {1003, Port("gps")}};
+    // A model with a GPS port alone (RX20) leaves the Main port as it is.
+    if (m_ports.contains("main"))
+        choices.emplace_back(1008, Port("main"));
     for (const auto& [id, entry] : choices) {
         if (!ChooseFromList(kSettingsWindow, id, entry, whileOpen))
             return "could not choose " + entry + " in list " + std::to_string(id);

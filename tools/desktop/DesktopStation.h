@@ -48,6 +48,8 @@ public:
     // The station's standard error so far, for failure messages.
     std::string StationMessages() const;
     bool StationRunning() { return m_station->Running(); }
+    // The station's process, for what /proc tells of it (processor time, memory).
+    pid_t StationPid() const { return m_station->Pid(); }
     const XInput& Input() const { return *m_input; }
 
     // The probe's latest report.
@@ -78,7 +80,7 @@ public:
     // was typed in capitals).
     bool ReplaceText(const std::string& window, int id, const std::string& typed, const std::string& shown) const;
     // Setup, then in the settings dialog the model and the simulator's GPS
-    // and Main ports from the lists, then OK. An empty text when all went
+    // and Main ports (the Main port when it has one) from the lists, then OK. An empty text when all went
     // well, else what went wrong.
     std::string SetUpModule(const std::string& model, const ListWatcher& whileOpen = nullptr) const;
 
