@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -43,6 +44,30 @@ std::optional<UtcDate> ReadDate(std::string_view text)
     return UtcDate{TwoDigits(text, 0), TwoDigits(text, 2), year < 80 ? 2000 + year : 1900 + year};
 }
 
+// The talker of a sentence from its first slot, "$GNGSA": the two letters
+// before the sentence's own three.
+std::string_view TalkerOf(std::string_view slot0)
+{
+    return slot0.size() >= 5 ? slot0.substr(slot0.size() - 5, 2) : std::string_view();
+}
+
+// "G05", "R12", "E102": the system's letter and the number, two digits at least.
+std::string Label(const SatelliteId& id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d", id.system, id.number);
+    return text;
+}
+
+// The C/N0 of a satellite for ordering; -1 while it is not tracked.
+double Strength(const SkySatellite& satellite)
+{
+    if (satellite.snr.empty())
+        return -1;
+    const double cn0 = NmeaDouble(satellite.snr);
+    return std::isfinite(cn0) ? cn0 : -1;
+}
+
 // The fields a sentence carries: its commas before the checksum.
 std::size_t FieldCount(std::string_view piece)
 {
@@ -72,14 +97,15 @@ unsigned NmeaReceiver::Take(std::string_view piece)
     bool known = false;
     std::optional<NmeaFields> fields;
     for (const Sentence& sentence : kSentences) {
-        if (piece.find(sentence.name) == std::string_view::npos) {
+        if (!Names(piece, sentence.name)) {
             if (sentence.otherwise)
                 updated |= (this->*sentence.otherwise)();
             continue;
         }
         known = true;
         ++m_state.counts.sentences[static_cast<std::size_t>(sentence.kind)];
-        if (FieldCount(piece) < sentence.minFields)
+        m_pieceFields = FieldCount(piece);
+        if (m_pieceFields < sentence.minFields)
             ++m_state.counts.tooShort;
         if (!fields)
             fields = SplitNmeaFields(piece);
@@ -94,11 +120,30 @@ unsigned NmeaReceiver::Take(std::string_view piece)
     return updated;
 }
 
+bool NmeaReceiver::Names(std::string_view piece, std::string_view name) const
+{
+    // GP alone: the name anywhere in the piece. Every talker: "$", a talker,
+    // then the sentence's own three letters.
+    if (m_talkers == Talkers::Gp || name.substr(0, 2) != "GP")
+        return piece.find(name) != std::string_view::npos;
+    const std::string_view kind = name.substr(2);
+    for (std::size_t at = piece.find('$'); at != std::string_view::npos; at = piece.find('$', at + 1)) {
+        const std::string_view rest = piece.substr(at + 1);
+        if (rest.size() >= 5 && Constellation::IsTalker(rest.substr(0, 2)) && rest.substr(2, 3) == kind)
+            return true;
+    }
+    return false;
+}
+
 void NmeaReceiver::ClearSatellites()
 {
     m_state.channels = {};
     m_state.satsInView = 0;
     m_state.fixed = false;
+    m_cycles.clear();
+    m_openCycles.clear();
+    m_state.sky.clear();
+    m_state.constellations.clear();
 }
 
 // $PGLOR,FIX,12.5*3A
@@ -189,6 +234,10 @@ unsigned NmeaReceiver::TakeGsa(const NmeaFields& fields)
 {
     for (std::size_t k = 0; k < m_state.gsaIds.size(); ++k)
         m_state.gsaIds[k] = NmeaInt(fields[3 + k]);
+    if (m_talkers == Talkers::All) {
+        TakeSystemGsa(fields);
+        return ReceiverUpdate::Gsa;
+    }
     // A channel counts as used when it shows one of the listed satellites,
     // wherever GSA lists it.
     for (ReceiverChannel& channel : m_state.channels)
@@ -212,6 +261,8 @@ std::string NmeaReceiver::UsedMark(const std::string& prn) const
 // 4(m-1) to 4(m-1)+3; a fourth message finds no channels.
 unsigned NmeaReceiver::TakeGsv(const NmeaFields& fields)
 {
+    if (m_talkers == Talkers::All)
+        return TakeSystemGsv(fields);
     ReceiverState& s = m_state;
     const int total = NmeaInt(fields[1]);
     const int number = NmeaInt(fields[2]);
@@ -251,4 +302,127 @@ unsigned NmeaReceiver::ClearUnlessPositioned()
         return 0;
     ClearSatellites();
     return ReceiverUpdate::Cleared;
+}
+
+// Every talker: $GNGSA,A,3,03,19,27,13,,,,,,,,,2.75,2.56,1.00,1*10
+// The same fields as GP's, and in NMEA 4.10 a system id (18): 1 GPS,
+// 2 GLONASS, 3 Galileo, 4 BeiDou, 5 QZSS, 6 NavIC. A list replaces the used
+// numbers of each system it covers: the talker's, the system id's, or, for
+// a GN list without one, the systems its numbers fall in; a GN list without
+// either (no fix) leaves no satellite used.
+void NmeaReceiver::TakeSystemGsa(const NmeaFields& fields)
+{
+    char system = Constellation::OfTalker(TalkerOf(fields[0]));
+    if (system == 0)
+        system = Constellation::OfSystemId(NmeaInt(fields[18]));
+    std::map<char, std::set<int>> listed;
+    if (system != 0)
+        listed[system];
+    for (std::size_t k = 0; k < m_state.gsaIds.size(); ++k) {
+        const int number = NmeaInt(fields[3 + k]);
+        if (number <= 0)
+            continue;
+        const SatelliteId id = Constellation::Identify(system, number);
+        listed[id.system].insert(id.number);
+    }
+    if (listed.empty())
+        m_used.clear();
+    for (auto& [covered, numbers] : listed)
+        m_used[covered] = std::move(numbers);
+    ShowSky();
+}
+
+// Every talker: $GLGSV,3,1,09,65,29,113,25,73,51,049,31,... and NMEA 4.10's
+// signal id after the satellites of a message. A cycle, of any length, is
+// its talker's from its first message to its last, under the signal its
+// first message names (receivers differ in whether every message names it);
+// its satellites count once it is complete, so that one system's or one
+// signal's cycle never wipes another's.
+unsigned NmeaReceiver::TakeSystemGsv(const NmeaFields& fields)
+{
+    ReceiverState& s = m_state;
+    const int total = NmeaInt(fields[1]);
+    const int number = NmeaInt(fields[2]);
+    s.gsvTotal = total;
+    s.gsvNumber = number;
+    const char system = Constellation::OfTalker(TalkerOf(fields[0]));
+    // Four fields a satellite after the first three, and one more for a
+    // signal id.
+    const std::size_t after = m_pieceFields > 3 ? m_pieceFields - 3 : 0;
+    const bool signalNamed = after % 4 == 1;
+    const std::size_t carried = std::min<std::size_t>(signalNamed ? after / 4 : (after + 3) / 4, 4);
+    const std::string talker(TalkerOf(fields[0]));
+    if (number == 1 || !m_openCycles.count(talker))
+        m_openCycles[talker] = talker + "/" + (signalNamed ? fields[4 + 4 * carried] : std::string());
+    GsvCycle& cycle = m_cycles[m_openCycles[talker]];
+    if (number == 1)
+        cycle.incoming.clear();
+    for (std::size_t k = 0; k < carried; ++k) {
+        const int satellite = NmeaInt(fields[4 + 4 * k]);
+        if (satellite <= 0)
+            continue;
+        cycle.incoming.push_back(SkySatellite{Constellation::Identify(system, satellite), fields[5 + 4 * k],
+                                              fields[6 + 4 * k], fields[7 + 4 * k], false});
+    }
+    if (number < 1 || number != total)
+        return ReceiverUpdate::Gsv;
+    cycle.complete = std::move(cycle.incoming);
+    cycle.incoming.clear();
+    ShowSky();
+    return ReceiverUpdate::Gsv | ReceiverUpdate::CycleComplete;
+}
+
+// The sky of every complete cycle, a satellite seen on several signals once
+// with its strongest; its used marks; the counts by system; and the twelve
+// channels: used satellites first, then the strongest.
+void NmeaReceiver::ShowSky()
+{
+    ReceiverState& s = m_state;
+    std::map<SatelliteId, SkySatellite> merged;
+    for (const auto& [key, cycle] : m_cycles) {
+        for (const SkySatellite& satellite : cycle.complete) {
+            const auto [at, added] = merged.emplace(satellite.id, satellite);
+            if (!added && Strength(satellite) > Strength(at->second))
+                at->second = satellite;
+        }
+    }
+    s.sky.clear();
+    s.constellations.clear();
+    for (auto& [id, satellite] : merged) {
+        const auto used = m_used.find(id.system);
+        satellite.used = used != m_used.end() && used->second.count(id.number) > 0;
+        s.sky.push_back(satellite);
+    }
+    std::map<char, std::pair<double, int>> cn0; // sum and count of the used with a C/N0
+    for (const SkySatellite& satellite : s.sky) {
+        if (s.constellations.empty() || s.constellations.back().system != satellite.id.system)
+            s.constellations.push_back({satellite.id.system, 0, 0, std::nullopt});
+        ConstellationCounts& counts = s.constellations.back();
+        ++counts.inView;
+        if (!satellite.used)
+            continue;
+        ++counts.used;
+        if (Strength(satellite) > 0) {
+            auto& [sum, count] = cn0[satellite.id.system];
+            sum += Strength(satellite);
+            ++count;
+            counts.meanCn0 = sum / count;
+        }
+    }
+    s.satsInView = static_cast<int>(s.sky.size());
+
+    std::vector<const SkySatellite*> order;
+    for (const SkySatellite& satellite : s.sky)
+        order.push_back(&satellite);
+    std::stable_sort(order.begin(), order.end(), [](const SkySatellite* a, const SkySatellite* b) {
+        if (a->used != b->used)
+            return a->used;
+        return Strength(*a) > Strength(*b);
+    });
+    s.channels = {};
+    for (std::size_t i = 0; i < order.size() && i < s.channels.size(); ++i) {
+        const SkySatellite& satellite = *order[i];
+        s.channels[i] = ReceiverChannel{Label(satellite.id), satellite.elevation, satellite.azimuth, satellite.snr,
+                                        satellite.used ? "1" : ""};
+    }
 }

@@ -6,7 +6,16 @@
 #include "nmea/NmeaField.h"
 #include "nmea/ReceiverState.h"
 
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// Which talkers' GGA, RMC, GSA and GSV the receiver decodes: GP alone, as the
+// station's view was made for, or every system's (GN, GL, GA, GB, BD, GQ, QZ,
+// GI and GP).
+enum class Talkers { Gp, All };
 
 // What a piece updated (written, possibly with the value it had), one bit
 // each; a view repaints these in this order.
@@ -28,6 +37,8 @@ public:
     // When set, only the chip's fix report sets the fix flag: GGA can clear
     // it but not set it.
     void SetChipReportDecidesFix(bool decides) { m_chipDecidesFix = decides; }
+    // GP alone unless set otherwise.
+    void SetTalkers(Talkers talkers) { m_talkers = talkers; }
 
     // One piece of a read, the final empty one included; a ReceiverUpdate mask.
     unsigned Take(std::string_view piece);
@@ -47,6 +58,10 @@ private:
     unsigned ClearUnlessPositioned();
     void CountEpoch();
     std::string UsedMark(const std::string& prn) const;
+    bool Names(std::string_view piece, std::string_view name) const;
+    void TakeSystemGsa(const NmeaFields& fields);
+    unsigned TakeSystemGsv(const NmeaFields& fields);
+    void ShowSky();
 
     struct Sentence {
         // Found anywhere in the piece; talkers other than GP are not decoded.
@@ -64,4 +79,19 @@ private:
     bool m_chipDecidesFix = false;
     // The whole UTC second of the last epoch, for the gap count.
     std::optional<long> m_lastEpochSecond;
+
+    Talkers m_talkers = Talkers::Gp;
+    // Every talker: the GSV cycles by talker and signal (the cycle coming in
+    // and the last complete one), and the numbers each system's last GSA
+    // listed.
+    struct GsvCycle {
+        std::vector<SkySatellite> incoming;
+        std::vector<SkySatellite> complete;
+    };
+    std::map<std::string, GsvCycle> m_cycles;
+    // The cycle each talker's next message continues.
+    std::map<std::string, std::string> m_openCycles;
+    // The fields of the piece being decoded.
+    std::size_t m_pieceFields = 0;
+    std::map<char, std::set<int>> m_used;
 };

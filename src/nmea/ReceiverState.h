@@ -3,11 +3,14 @@
 // received and as values, and what it has counted about the line. The texts
 // are kept exactly as the sentences carried them, since the window shows
 // them so; the values are what tools and reports compute with.
+#include "nmea/Constellation.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The sentence kinds the receiver decodes, in the order it tries them.
 enum class SentenceKind : std::size_t { ChipFix, Gga, Rmc, Gsa, Gsv };
@@ -24,6 +27,27 @@ struct ReceiverChannel {
 };
 constexpr std::size_t kReceiverChannels = 12;
 using ReceiverChannels = std::array<ReceiverChannel, kReceiverChannels>;
+
+// Every talker's satellites: one satellite in view as the last complete GSV
+// cycle of its talker gave it, with its texts as received.
+struct SkySatellite {
+    SatelliteId id;
+    std::string elevation;
+    std::string azimuth;
+    std::string snr;
+    bool used = false; // the last GSA that covers its system listed it
+};
+
+// One system's satellites: in view, used, and the mean C/N0 of the used ones
+// that carry one.
+struct ConstellationCounts {
+    char system = 'G';
+    int inView = 0;
+    int used = 0;
+    std::optional<double> meanCn0;
+
+    bool operator==(const ConstellationCounts&) const = default;
+};
 
 struct UtcTime {
     int hour = 0;
@@ -91,6 +115,11 @@ struct ReceiverState {
     int gsvTotal = 0;
     int gsvNumber = 0;
     std::array<bool, 3> gsvSeen{};
+
+    // Decoding every talker: all satellites in view, each system's at most
+    // once, and the counts by system in letter order. Empty for GP alone.
+    std::vector<SkySatellite> sky;
+    std::vector<ConstellationCounts> constellations;
 
     LineCounts counts;
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,11 @@ struct AfterRead {
 };
 
 // The capture one line per read, each ending in CR LF, '#' lines skipped.
-std::vector<AfterRead> Replay(const std::string& capture)
+std::vector<AfterRead> Replay(const std::string& capture, Talkers talkers)
 {
     NmeaFramer framer;
     NmeaReceiver receiver;
+    receiver.SetTalkers(talkers);
     std::vector<AfterRead> reads;
     std::istringstream lines(capture);
     for (std::string line; std::getline(lines, line);) {
@@ -69,6 +71,8 @@ enum class Deviation {
     ShortGsvLeavesEmptyChannels,
     SignalIdAsSatellite,
     GnGsaNotRead,
+    NothingBeforeTheFirstGga,
+    SystemsKeptAcrossEpochs,
 };
 
 const std::map<Deviation, const char*> kDeviations = {
@@ -81,6 +85,11 @@ const std::map<Deviation, const char*> kDeviations = {
     {Deviation::SignalIdAsSatellite,
      "the signal id that ends an NMEA 4.10 GSV message fills a channel as a satellite number"},
     {Deviation::GnGsaNotRead, "GP talkers only: satellites that a GNGSA lists are not marked used"},
+    {Deviation::NothingBeforeTheFirstGga,
+     "time, position and fix come from GGA; before the first GGA gpsd has them from RMC and GSA already"},
+    {Deviation::SystemsKeptAcrossEpochs,
+     "every talker: a system's satellites stay until its next complete cycle; gpsd starts its list afresh "
+     "each epoch, so systems whose cycle has not come yet are missing from it"},
 };
 
 struct Capture {
@@ -152,7 +161,10 @@ std::string Describe(const std::vector<Satellite>& satellites)
 // Walks one capture's replay beside its .chk file.
 class Comparison {
 public:
-    Comparison(const Capture& capture, std::vector<AfterRead> reads) : m_capture(capture), m_states(std::move(reads)) {}
+    Comparison(const Capture& capture, Talkers talkers)
+        : m_capture(capture), m_talkers(talkers), m_states(Replay(ReadCapture(capture.file), talkers))
+    {
+    }
 
     void Run()
     {
@@ -166,13 +178,15 @@ public:
                 FindRead(line);
                 continue;
             }
-            if (m_echo.rfind("$GP", 0) != 0)
+            if (m_echo.rfind(m_talkers == Talkers::Gp ? "$GP" : "$", 0) != 0)
                 continue;
             const json report = json::parse(line);
             if (report["class"] == "TPV")
                 CompareTpv(report);
-            else if (report["class"] == "SKY" && report.contains("satellites"))
+            else if (report["class"] == "SKY" && report.contains("satellites") && m_talkers == Talkers::Gp)
                 CompareSky(report);
+            else if (report["class"] == "SKY" && report.contains("satellites"))
+                CompareSystems(report);
         }
     }
 
@@ -232,10 +246,12 @@ private:
         if (report.contains("time")) {
             const std::string gpsd = report["time"].get<std::string>().substr(11, 8);
             const std::string ours = Time();
-            const auto gga = LastReadStartingWith("$GPGGA,");
+            const auto gga = LastGga();
             const bool gpsdHeld = gpsd == m_lastGpsdTime;
             const bool oursFromGga = gga && ours == Hms(Fields(*gga).at(1));
-            if (ours != gpsd)
+            if (ours != gpsd && !gga)
+                Differs("time", gpsd, ours, Deviation::NothingBeforeTheFirstGga);
+            else if (ours != gpsd)
                 Differs("time", gpsd, ours,
                         gpsdHeld && oursFromGga ? std::optional(Deviation::TimeFromEveryGga) : std::nullopt);
             m_lastGpsdTime = gpsd;
@@ -244,18 +260,19 @@ private:
             if (!report.contains(key))
                 continue;
             if (!ours || std::fabs(*ours - report[key].get<double>()) > 1e-6)
-                Differs(key, report[key].dump(), ours ? std::to_string(*ours) : "none", std::nullopt);
+                Differs(key, report[key].dump(), ours ? std::to_string(*ours) : "none", BeforeTheFirstGga());
         }
         if (report.contains("altMSL")) {
             const auto& ours = state.altitudeM;
             if (!ours || std::fabs(*ours - report["altMSL"].get<double>()) > 1e-4)
-                Differs("altitude", report["altMSL"].dump(), ours ? std::to_string(*ours) : "none", std::nullopt);
+                Differs("altitude", report["altMSL"].dump(), ours ? std::to_string(*ours) : "none",
+                        BeforeTheFirstGga());
         }
         const bool gpsdFix = report["mode"].get<int>() >= 2;
         if (gpsdFix != state.fixReported) {
-            const bool voidRmc = m_echo.rfind("$GPRMC,", 0) == 0 && Fields(m_echo).at(2) == "V";
+            const bool voidRmc = m_echo.find("RMC,") == 3 && Fields(m_echo).at(2) == "V";
             Differs("fix", report["mode"].dump(), state.fixReported ? "fixed" : "no fix",
-                    !gpsdFix && voidRmc ? std::optional(Deviation::FixFromGgaAlone) : std::nullopt);
+                    !gpsdFix && voidRmc ? std::optional(Deviation::FixFromGgaAlone) : BeforeTheFirstGga());
         }
     }
 
@@ -337,7 +354,69 @@ private:
             m_seen.insert(Deviation::ShortGsvLeavesEmptyChannels);
     }
 
+    std::optional<Deviation> BeforeTheFirstGga() const
+    {
+        return LastGga() ? std::nullopt : std::optional(Deviation::NothingBeforeTheFirstGga);
+    }
+
+    std::optional<std::string> LastGga() const
+    {
+        if (m_talkers == Talkers::Gp)
+            return LastReadStartingWith("$GPGGA,");
+        for (std::size_t read = m_read + 1; read-- > 0;) {
+            if (Text(read).find("GGA,") == 3)
+                return Text(read);
+        }
+        return std::nullopt;
+    }
+
+    // Every talker: satellites in view and used, by system, against gpsd's
+    // list, where a satellite seen on several signals counts once.
+    void CompareSystems(const json& report)
+    {
+        ++m_compared;
+        static const std::map<int, char> kGnssIds = {{0, 'G'}, {1, 'S'}, {2, 'E'}, {3, 'C'},
+                                                     {5, 'J'}, {6, 'R'}, {7, 'I'}};
+        std::map<char, std::set<int>> inView, used;
+        for (const json& satellite : report["satellites"]) {
+            const char system = kGnssIds.at(satellite["gnssid"].get<int>());
+            const int number = satellite["svid"].get<int>();
+            inView[system].insert(number);
+            if (satellite["used"].get<bool>())
+                used[system].insert(number);
+        }
+        std::map<char, std::set<int>> oursInView, oursUsed;
+        for (const SkySatellite& satellite : State().sky) {
+            oursInView[satellite.id.system].insert(satellite.id.number);
+            if (satellite.used)
+                oursUsed[satellite.id.system].insert(satellite.id.number);
+        }
+        if (oursInView == inView && oursUsed == used)
+            return;
+        // Systems that gpsd has not listed yet this epoch may be ours still.
+        const bool gpsdListsFewerSystems = std::all_of(inView.begin(), inView.end(), [&](const auto& entry) {
+            const char system = entry.first;
+            return oursInView[system] == entry.second && oursUsed[system] == used[system];
+        });
+        Differs("systems", DescribeSystems(inView, used), DescribeSystems(oursInView, oursUsed),
+                gpsdListsFewerSystems ? std::optional(Deviation::SystemsKeptAcrossEpochs) : std::nullopt);
+    }
+
+    static std::string DescribeSystems(const std::map<char, std::set<int>>& inView,
+                                       const std::map<char, std::set<int>>& used)
+    {
+        std::ostringstream out;
+        for (const auto& [system, numbers] : inView) {
+            out << system << ":";
+            for (const int number : numbers)
+                out << " " << number << (used.count(system) && used.at(system).count(number) ? "u" : "");
+            out << "  ";
+        }
+        return out.str();
+    }
+
     const Capture& m_capture;
+    Talkers m_talkers;
     std::vector<AfterRead> m_states;
     std::size_t m_read = 0;
     std::string m_echo;
@@ -350,9 +429,7 @@ TEST(NmeaConformance, EveryCaptureDecodesAsGpsdDecodedSaveTheNamedDeviations)
 {
     for (const Capture& capture : kCaptures) {
         SCOPED_TRACE(capture.file);
-        const std::string bytes = ReadCapture(capture.file);
-        ASSERT_FALSE(bytes.empty());
-        Comparison comparison(capture, Replay(bytes));
+        Comparison comparison(capture, Talkers::Gp);
         comparison.Run();
         EXPECT_GT(comparison.Compared(), 0);
         std::ostringstream seen;
@@ -362,6 +439,24 @@ TEST(NmeaConformance, EveryCaptureDecodesAsGpsdDecodedSaveTheNamedDeviations)
         for (const Deviation d : capture.deviations)
             expected << "\n  " << kDeviations.at(d);
         EXPECT_EQ(comparison.Seen(), capture.deviations) << "seen:" << seen.str() << "\nexpected:" << expected.str();
+    }
+}
+
+TEST(NmeaConformance, EveryTalkerOfMultiSystemCapturesDecodesAsGpsdDecoded)
+{
+    const Capture captures[] = {
+        {"bu353-glonass.log", {Deviation::NothingBeforeTheFirstGga}},
+        {"quectelLC79D.log", {Deviation::SystemsKeptAcrossEpochs}},
+    };
+    for (const Capture& capture : captures) {
+        SCOPED_TRACE(capture.file);
+        Comparison comparison(capture, Talkers::All);
+        comparison.Run();
+        EXPECT_GT(comparison.Compared(), 0);
+        std::ostringstream seen;
+        for (const Deviation d : comparison.Seen())
+            seen << "\n  " << kDeviations.at(d);
+        EXPECT_EQ(comparison.Seen(), capture.deviations) << "seen:" << seen.str();
     }
 }
 
