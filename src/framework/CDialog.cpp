@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -60,8 +61,11 @@ void CDialog::CreateControls()
     m_controls.clear();
     m_index.clear();
     for (const auto& tpl : m_template.controls) {
-        if (tpl.id != IDC_STATIC)
-            m_index[tpl.id] = m_controls.size();
+        if (tpl.id >= 0) {
+            if (static_cast<std::size_t>(tpl.id) >= m_index.size())
+                m_index.resize(static_cast<std::size_t>(tpl.id) + 1, -1);
+            m_index[static_cast<std::size_t>(tpl.id)] = static_cast<int>(m_controls.size());
+        }
         m_controls.push_back(ControlState::FromTemplate(tpl));
     }
     m_focus = -1;
@@ -206,18 +210,15 @@ bool CDialog::OnCmdMsg(Notify, int)
 
 ControlState* CDialog::Find(int id)
 {
-    if (!m_created)
-        return nullptr;
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? nullptr : &m_controls[it->second];
+    return const_cast<ControlState*>(std::as_const(*this).Find(id));
 }
 
 const ControlState* CDialog::Find(int id) const
 {
-    if (!m_created)
+    if (!m_created || id < 0 || static_cast<std::size_t>(id) >= m_index.size())
         return nullptr;
-    const auto it = m_index.find(id);
-    return it == m_index.end() ? nullptr : &m_controls[it->second];
+    const int slot = m_index[static_cast<std::size_t>(id)];
+    return slot < 0 ? nullptr : &m_controls[static_cast<std::size_t>(slot)];
 }
 
 void CDialog::Change(int id, const std::function<void(ControlState&)>& change)
@@ -228,6 +229,17 @@ void CDialog::Change(int id, const std::function<void(ControlState&)>& change)
         if (!state)
             return;
         change(*state);
+    }
+    m_host.ControlChanged(*this, id);
+}
+
+void CDialog::ChangeIfDifferent(int id, const std::function<bool(ControlState&)>& change)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ControlState* state = Find(id);
+        if (!state || !change(*state))
+            return;
     }
     m_host.ControlChanged(*this, id);
 }
@@ -268,9 +280,12 @@ std::vector<int> CDialog::ControlIds() const
 
 void CDialog::SetDlgItemText(int id, const std::string& text)
 {
-    Change(id, [&](ControlState& s) {
+    ChangeIfDifferent(id, [&](ControlState& s) {
+        if (s.text == text)
+            return false;
         s.text = text;
         ++s.textResets;
+        return true;
     });
 }
 
@@ -301,7 +316,7 @@ bool CDialog::IsItemEnabled(int id) const
 
 void CDialog::SetItemTextColor(int id, COLORREF colour)
 {
-    Change(id, [&](ControlState& s) { s.textColor = colour; });
+    ChangeIfDifferent(id, [&](ControlState& s) { return std::exchange(s.textColor, colour) != colour; });
 }
 
 COLORREF CDialog::GetItemTextColor(int id) const
@@ -311,7 +326,7 @@ COLORREF CDialog::GetItemTextColor(int id) const
 
 void CDialog::SetItemBackColor(int id, COLORREF colour)
 {
-    Change(id, [&](ControlState& s) { s.backColor = colour; });
+    ChangeIfDifferent(id, [&](ControlState& s) { return std::exchange(s.backColor, colour) != colour; });
 }
 
 COLORREF CDialog::GetItemBackColor(int id) const
@@ -321,9 +336,11 @@ COLORREF CDialog::GetItemBackColor(int id) const
 
 void CDialog::SetBarColor(int id, COLORREF colour)
 {
-    Change(id, [&](ControlState& s) {
+    ChangeIfDifferent(id, [&](ControlState& s) {
+        const bool same = s.hasBarColor && s.barColor == colour;
         s.barColor = colour;
         s.hasBarColor = true;
+        return !same;
     });
 }
 
@@ -344,7 +361,10 @@ void CDialog::SetRange(int id, int low, int high)
 void CDialog::SetPos(int id, int pos)
 {
     // A progress bar caps its position at its range.
-    Change(id, [&](ControlState& s) { s.pos = std::clamp(pos, s.rangeMin, std::max(s.rangeMin, s.rangeMax)); });
+    ChangeIfDifferent(id, [&](ControlState& s) {
+        const int capped = std::clamp(pos, s.rangeMin, std::max(s.rangeMin, s.rangeMax));
+        return std::exchange(s.pos, capped) != capped;
+    });
 }
 
 int CDialog::GetPos(int id) const
@@ -460,17 +480,14 @@ int CDialog::GetLineCount(int id) const
 {
     // Lines as a text control counts them: one more than the line breaks,
     // where CR LF, a lone CR and a lone LF each end a line.
+    // Counted as every CR plus every LF that no CR comes right before: a
+    // pane of a few thousand lines is counted after every read.
     return Read<int>(id, 0, [](const ControlState& s) {
-        int lines = 1;
         const std::string& t = s.text;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (t[i] == '\r') {
+        int lines = 1 + static_cast<int>(std::count(t.begin(), t.end(), '\r'));
+        for (std::size_t at = t.find('\n'); at != std::string::npos; at = t.find('\n', at + 1)) {
+            if (at == 0 || t[at - 1] != '\r')
                 ++lines;
-                if (i + 1 < t.size() && t[i + 1] == '\n')
-                    ++i;
-            } else if (t[i] == '\n') {
-                ++lines;
-            }
         }
         return lines;
     });

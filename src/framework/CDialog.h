@@ -138,6 +138,10 @@ private:
     // Runs `change` on the control under the lock and, if the control
     // exists, tells the host afterwards.
     void Change(int id, const std::function<void(ControlState&)>& change);
+    // The same for a write that may leave the control as it was: the host
+    // hears of it only when `change` says it changed something, so writing
+    // what a control already holds repaints nothing.
+    void ChangeIfDifferent(int id, const std::function<bool(ControlState&)>& change);
     template <class R>
     R Read(int id, R fallback, const std::function<R(const ControlState&)>& read) const;
 
@@ -149,7 +153,9 @@ private:
     mutable std::mutex m_mutex;
     bool m_created = false;
     std::vector<ControlState> m_controls;
-    std::unordered_map<int, std::size_t> m_index;
+    // The place in m_controls of control `id` at m_index[id], -1 for none: a
+    // lookup is one array read, as every control access makes one.
+    std::vector<int> m_index;
     int m_focus = -1;
     std::unordered_map<int, Painter> m_painters;
     std::vector<std::pair<unsigned, std::string>> m_systemMenu;

@@ -45,6 +45,7 @@ TEST_F(SimOptionsTest, RefusesAWrongCommandLineWithAMessage)
         {{"--ttff-warm", "5-3"}, "expected seconds A-B or A"},
         {{"--garbage", "2"}, "--garbage"},
         {{"--rate", "0"}, "--rate"},
+        {{"--talkers", "gl"}, "expected talkers gp or gn, not gl"},
         {{"pair", "--count", "11"}, "--count"},
         {{"--replay", "/no/such/capture.log"}, "--replay"},
     };

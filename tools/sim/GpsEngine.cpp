@@ -9,6 +9,8 @@ GpsEngine::GpsEngine(const EngineConfig& config, TruthLog* truth)
     : m_config(config),
       m_truth(truth),
       m_rng(config.seed != 0 ? config.seed : std::random_device{}()),
+      m_sky(config.talkers == TalkerSet::Gn),
+      m_writer(config.talkers),
       m_corrupter(config.garbage),
       m_origin(Clock::now()),
       m_utcOrigin(std::chrono::system_clock::now()),

@@ -22,6 +22,7 @@ struct EngineConfig {
     bool neverFix = false;
     double garbage = 0.0;   // fraction of sentences spoiled
     bool chipFixReport = false; // "$PGLOR,FIX,<ttff>" once a start has fixed
+    TalkerSet talkers = TalkerSet::Gp; // GN: a GPS, GLONASS and Galileo sky
     double latitude = 48.1173;
     double longitude = 11.5167;
     double altitude = 545.4;

@@ -3,9 +3,11 @@
 #include "nmea/NmeaChecksum.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace vantrel::sim {
 
@@ -80,37 +82,76 @@ std::string NmeaEpochWriter::ChipFix(double ttffSeconds)
     return Frame(body);
 }
 
+std::optional<TalkerSet> ParseTalkerSet(std::string_view name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "gp")
+        return TalkerSet::Gp;
+    if (lower == "gn")
+        return TalkerSet::Gn;
+    return std::nullopt;
+}
+
+// Each system of a multi-system module: its letter in SatView, its talker
+// and its NMEA 4.10 system id.
+struct NmeaEpochWriter::System {
+    char letter;
+    std::string_view talker;
+    int id;
+};
+
+const NmeaEpochWriter::System NmeaEpochWriter::kSystems[] = {{'G', "GP", 1}, {'R', "GL", 2}, {'E', "GA", 3}};
+
 std::vector<std::string> NmeaEpochWriter::Write(const Epoch& epoch) const
 {
     std::vector<std::string> out;
-    out.push_back(Gga(epoch));
-    out.push_back(Gsa(epoch));
-    for (auto& gsv : Gsv(epoch))
-        out.push_back(std::move(gsv));
-    out.push_back(Rmc(epoch));
+    if (m_talkers == TalkerSet::Gp) {
+        out.push_back(Gga(epoch, "GP"));
+        out.push_back(Gsa(epoch, "GP", nullptr));
+        for (auto& gsv : Gsv(epoch.sats, "GP", ""))
+            out.push_back(std::move(gsv));
+        out.push_back(Rmc(epoch, "GP"));
+        return out;
+    }
+    out.push_back(Gga(epoch, "GN"));
+    for (const System& system : kSystems)
+        out.push_back(Gsa(epoch, "GN", &system));
+    for (const System& system : kSystems) {
+        std::vector<SatView> sats;
+        std::copy_if(epoch.sats.begin(), epoch.sats.end(), std::back_inserter(sats),
+                     [&system](const SatView& s) { return s.system == system.letter; });
+        // One signal a system: every cycle names signal id 1.
+        for (auto& gsv : Gsv(sats, system.talker, "1"))
+            out.push_back(std::move(gsv));
+    }
+    out.push_back(Rmc(epoch, "GN"));
     return out;
 }
 
 // $GPGGA,hhmmss.ss,lat,N,lon,E,quality,satellites used,HDOP,altitude,M,geoid separation,M,,
-std::string NmeaEpochWriter::Gga(const Epoch& epoch)
+std::string NmeaEpochWriter::Gga(const Epoch& epoch, std::string_view talker)
 {
     const std::string time = Time(Split(epoch.utc));
+    const std::string head = std::string(talker) + "GGA,";
     if (!epoch.fixed)
-        return Frame("GPGGA," + time + ",,,,,0,00,99.99,,M,,M,,");
+        return Frame(head + time + ",,,,,0,00,99.99,,M,,M,,");
     char body[128];
-    std::snprintf(body, sizeof body, "GPGGA,%s,%s,%s,1,%02d,%.2f,%.1f,M,47.0,M,,", time.c_str(),
+    std::snprintf(body, sizeof body, "%s%s,%s,%s,1,%02d,%.2f,%.1f,M,47.0,M,,", head.c_str(), time.c_str(),
                   Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
                   UsedCount(epoch), Hdop(epoch), epoch.altitude);
     return Frame(body);
 }
 
-// $GPGSA,A,mode (1 none, 3 3D),12 satellite ids used,PDOP,HDOP,VDOP
-std::string NmeaEpochWriter::Gsa(const Epoch& epoch)
+// $GPGSA,A,mode (1 none, 3 3D),12 satellite ids used,PDOP,HDOP,VDOP; a GN
+// one lists a single system's satellites and ends with its system id.
+std::string NmeaEpochWriter::Gsa(const Epoch& epoch, std::string_view talker, const System* system)
 {
-    std::string body = epoch.fixed ? "GPGSA,A,3," : "GPGSA,A,1,";
+    std::string body = std::string(talker) + (epoch.fixed ? "GSA,A,3," : "GSA,A,1,");
     int slots = 0;
     for (const SatView& sat : epoch.sats) {
-        if (epoch.fixed && sat.used && slots < 12) {
+        if (epoch.fixed && sat.used && slots < 12 && (!system || sat.system == system->letter)) {
             char prn[8];
             std::snprintf(prn, sizeof prn, "%02d,", sat.prn);
             body += prn;
@@ -119,26 +160,32 @@ std::string NmeaEpochWriter::Gsa(const Epoch& epoch)
     }
     for (; slots < 12; ++slots)
         body += ",";
-    if (!epoch.fixed)
-        return Frame(body + "99.99,99.99,99.99");
-    const double hdop = Hdop(epoch);
-    char dops[48];
-    std::snprintf(dops, sizeof dops, "%.2f,%.2f,%.2f", hdop * 1.6, hdop, hdop * 1.2);
-    return Frame(body + dops);
+    if (!epoch.fixed) {
+        body += "99.99,99.99,99.99";
+    } else {
+        const double hdop = Hdop(epoch);
+        char dops[48];
+        std::snprintf(dops, sizeof dops, "%.2f,%.2f,%.2f", hdop * 1.6, hdop, hdop * 1.2);
+        body += dops;
+    }
+    if (system)
+        body += "," + std::to_string(system->id);
+    return Frame(body);
 }
 
-// $GPGSV,messages,message number,satellites in view,{prn,elevation,azimuth,C/N0} x 4
-std::vector<std::string> NmeaEpochWriter::Gsv(const Epoch& epoch)
+// $GPGSV,messages,message number,satellites in view,{prn,elevation,azimuth,C/N0} x 4[,signal id]
+std::vector<std::string> NmeaEpochWriter::Gsv(const std::vector<SatView>& sats, std::string_view talker,
+                                              std::string_view signalId)
 {
-    const int inView = static_cast<int>(std::min<std::size_t>(epoch.sats.size(), 12));
+    const int inView = static_cast<int>(std::min<std::size_t>(sats.size(), 12));
     const int messages = std::max(1, (inView + 3) / 4);
     std::vector<std::string> out;
     for (int m = 0; m < messages; ++m) {
         char head[32];
-        std::snprintf(head, sizeof head, "GPGSV,%d,%d,%02d", messages, m + 1, inView);
-        std::string body = head;
+        std::snprintf(head, sizeof head, "GSV,%d,%d,%02d", messages, m + 1, inView);
+        std::string body = std::string(talker) + head;
         for (int k = m * 4; k < std::min(inView, m * 4 + 4); ++k) {
-            const SatView& sat = epoch.sats[static_cast<std::size_t>(k)];
+            const SatView& sat = sats[static_cast<std::size_t>(k)];
             char fields[40];
             std::snprintf(fields, sizeof fields, ",%02d,%02d,%03d,", sat.prn, sat.elevation, sat.azimuth);
             body += fields;
@@ -148,21 +195,24 @@ std::vector<std::string> NmeaEpochWriter::Gsv(const Epoch& epoch)
                 body += cn0;
             }
         }
+        if (!signalId.empty())
+            body.append(",").append(signalId);
         out.push_back(Frame(body));
     }
     return out;
 }
 
 // $GPRMC,hhmmss.ss,status A/V,lat,N,lon,E,speed knots,course,ddmmyy,,,mode A/N
-std::string NmeaEpochWriter::Rmc(const Epoch& epoch)
+std::string NmeaEpochWriter::Rmc(const Epoch& epoch, std::string_view talker)
 {
     const UtcParts t = Split(epoch.utc);
+    const std::string head = std::string(talker) + "RMC,";
     char date[40];
     std::snprintf(date, sizeof date, "%02d%02d%02d", t.tm.tm_mday, t.tm.tm_mon + 1, t.tm.tm_year % 100);
     if (!epoch.fixed)
-        return Frame("GPRMC," + Time(t) + ",V,,,,,,," + date + ",,,N");
+        return Frame(head + Time(t) + ",V,,,,,,," + date + ",,,N");
     char body[128];
-    std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,%s,%.3f,%.1f,%s,,,A", Time(t).c_str(),
+    std::snprintf(body, sizeof body, "%s%s,A,%s,%s,%.3f,%.1f,%s,,,A", head.c_str(), Time(t).c_str(),
                   Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
                   epoch.speedKnots, epoch.course, date);
     return Frame(body);

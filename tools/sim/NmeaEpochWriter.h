@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,14 @@
 #include "sim/SkyModel.h"
 
 namespace vantrel::sim {
+
+// The talkers a module writes: GP alone (a GPS-only module), or GN for what
+// combines systems and each system's own talker for its satellites (a
+// multi-system module: GPS, GLONASS and Galileo).
+enum class TalkerSet { Gp, Gn };
+
+// "gp" or "gn", in either case.
+std::optional<TalkerSet> ParseTalkerSet(std::string_view name);
 
 // Everything one epoch of output says.
 struct Epoch {
@@ -18,14 +27,20 @@ struct Epoch {
     double altitude = 0;  // metres above mean sea level
     double speedKnots = 0;
     double course = 0;
-    std::vector<SatView> sats; // up to 12
+    std::vector<SatView> sats; // up to 12 of each system, grouped by system
 };
 
-// Writes an epoch as the GP sentences a module sends once per fix interval:
-// GGA, GSA, GSV (one to three messages, four satellites each) and RMC, each
-// framed with "$", "*", two upper-case hexadecimal checksum digits and CR LF.
+// Writes an epoch as the sentences a module sends once per fix interval,
+// each framed with "$", "*", two upper-case hexadecimal checksum digits and
+// CR LF. GP alone: GGA, GSA, GSV (one to three messages, four satellites
+// each) and RMC. GN: GNGGA, one GNGSA for each system with its NMEA 4.10
+// system id (GLONASS numbered 65-96 there as in its GSV), each system's GSV
+// cycle under its own talker with the signal id after the satellites of
+// every message, and GNRMC.
 class NmeaEpochWriter {
 public:
+    explicit NmeaEpochWriter(TalkerSet talkers = TalkerSet::Gp) : m_talkers(talkers) {}
+
     std::vector<std::string> Write(const Epoch& epoch) const;
 
     // "$" + body + "*" + checksum + CR LF; the checksum is the XOR of the body.
@@ -35,10 +50,16 @@ public:
     static std::string ChipFix(double ttffSeconds);
 
 private:
-    static std::string Gga(const Epoch& epoch);
-    static std::string Gsa(const Epoch& epoch);
-    static std::vector<std::string> Gsv(const Epoch& epoch);
-    static std::string Rmc(const Epoch& epoch);
+    struct System;
+    static const System kSystems[];
+
+    static std::string Gga(const Epoch& epoch, std::string_view talker);
+    static std::string Gsa(const Epoch& epoch, std::string_view talker, const System* system);
+    static std::vector<std::string> Gsv(const std::vector<SatView>& sats, std::string_view talker,
+                                        std::string_view signalId);
+    static std::string Rmc(const Epoch& epoch, std::string_view talker);
+
+    TalkerSet m_talkers;
 };
 
 } // namespace vantrel::sim

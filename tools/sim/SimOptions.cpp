@@ -34,6 +34,12 @@ void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
     AddTtffOption(app, "--ttff-hot", ranges[0], "hot");
     AddTtffOption(app, "--ttff-warm", ranges[1], "warm");
     AddTtffOption(app, "--ttff-cold", ranges[2], "cold");
+    app.add_option_function<std::string>(
+           "--talkers", [&o](const std::string& text) { o.engine.talkers = *ParseTalkerSet(text); },
+           "gp: GPS alone under GP (default); gn: GPS, GLONASS and Galileo, GN and each system's talker")
+        ->check([](const std::string& text) {
+            return ParseTalkerSet(text) ? std::string() : "expected talkers gp or gn, not " + text;
+        });
     app.add_option("--truth", o.truthPath, "write the true events as JSON lines to this file");
     app.add_option("--seed", o.engine.seed, "seed of the random draws (default: random)");
     app.add_option("--lat", o.engine.latitude, "latitude in degrees")->check(CLI::Range(-89.0, 89.0));
