@@ -1,5 +1,7 @@
 #include "nmea/NmeaField.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +35,40 @@ private:
     locale_t m_previous;
 };
 
+// The end of a field. Tested a character at a time: find_first_of would look
+// each character of the sentence up in the set with a call of its own.
+bool IsSeparator(char c)
+{
+    return c == ',' || c == '*';
+}
+
+// A field of digits with at most one point and an optional minus, as
+// sentences carry numbers, read without a copy or a change of locale:
+// from_chars rounds to the nearest double as strtod does. Anything else, and
+// a number out of a double's range, is left to strtod.
+std::optional<double> PlainDecimal(std::string_view field)
+{
+    std::size_t i = field.starts_with('-') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < field.size(); ++i) {
+        if (field[i] >= '0' && field[i] <= '9')
+            digit = true;
+        else if (field[i] == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit)
+        return std::nullopt;
+    double value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 NmeaFields SplitNmeaFields(std::string_view sentence)
@@ -46,11 +82,12 @@ NmeaFields SplitNmeaFields(std::string_view sentence)
     // "*" ends a field as "," does, so the checksum is the last piece and, as
     // the text after the last separator, is never stored.
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        const std::size_t separator = rest.find_first_of(",*");
-        if (separator == std::string_view::npos)
+        const auto separator = std::find_if(rest.begin(), rest.end(), IsSeparator);
+        if (separator == rest.end())
             break;
-        slots[slot] = rest.substr(0, separator);
-        rest.remove_prefix(separator + 1);
+        const auto length = static_cast<std::size_t>(separator - rest.begin());
+        slots[slot] = rest.substr(0, length);
+        rest.remove_prefix(length + 1);
     }
     return slots;
 }
@@ -76,6 +113,8 @@ int NmeaInt(std::string_view field)
 
 double NmeaDouble(std::string_view field)
 {
+    if (const std::optional<double> plain = PlainDecimal(field))
+        return *plain;
     // strtod stops at the first NUL, as atof does on the sentence text.
     const std::string text(field);
     const CNumericLocale c;

@@ -22,12 +22,20 @@ public:
     static constexpr std::size_t kMaxTail = 4096;
 
     // The pieces of one read in order, the final empty piece included; none
-    // when there is nothing to dispatch.
-    std::vector<std::string> Cut(std::string_view read);
+    // when there is nothing to dispatch. Valid until the next Cut, which
+    // reuses their storage: a read costs no allocation once the pieces have
+    // grown to the reads' size.
+    const std::vector<std::string>& Cut(std::string_view read);
     // What the last read left after its last CR.
     const std::string& Tail() const { return m_tail; }
     void Clear() { m_tail.clear(); }
 
 private:
+    // Piece `count` of the read being cut.
+    void SetPiece(std::size_t count, std::string_view piece);
+
     std::string m_tail;
+    // The kept tail and the read, put together.
+    std::string m_text;
+    std::vector<std::string> m_pieces;
 };
