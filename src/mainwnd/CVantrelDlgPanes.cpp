@@ -15,7 +15,12 @@ void CVantrelDlg::AppendStatus(const std::string& text)
 void CVantrelDlg::AppendRaw(const std::string& text)
 {
     // The pane shows what was read; NUL bytes, which a text control cannot
-    // show, are left out of the view only (the log keeps them).
+    // show, are left out of the view only (the log keeps them). A read
+    // without them, nearly every one, is appended without a copy.
+    if (text.find('\0') == std::string::npos) {
+        AppendText(IDC_RAW, text);
+        return;
+    }
     std::string shown = text;
     shown.erase(std::remove(shown.begin(), shown.end(), '\0'), shown.end());
     AppendText(IDC_RAW, shown);

@@ -9,6 +9,7 @@
 #include "mainwnd/LogWriteError.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -147,9 +148,9 @@ public:
 private:
     static int LineBreaksAtMost(std::string_view read)
     {
-        int breaks = 0;
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            if (read[i] == '\r' || (read[i] == '\n' && (i == 0 || read[i - 1] != '\r')))
+        int breaks = static_cast<int>(std::count(read.begin(), read.end(), '\r'));
+        for (std::size_t at = read.find('\n'); at != std::string_view::npos; at = read.find('\n', at + 1)) {
+            if (at == 0 || read[at - 1] != '\r')
                 ++breaks;
         }
         return breaks;
