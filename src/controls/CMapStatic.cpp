@@ -53,13 +53,13 @@ void CMapStatic::Attach(CDialog* dialog, int id)
         dialog->SetItemPainter(id, [this](ICanvas& canvas, int width, int height) { Paint(canvas, width, height); });
 }
 
-void CMapStatic::SetChannelSource(std::function<SatTable()> source)
+void CMapStatic::SetChannelSource(std::function<SkyMarks()> source)
 {
     std::lock_guard lock(m_mutex);
     m_source = std::move(source);
 }
 
-std::function<SatTable()> CMapStatic::Source() const
+std::function<SkyMarks()> CMapStatic::Source() const
 {
     std::lock_guard lock(m_mutex);
     return m_source;
@@ -84,17 +84,23 @@ Point CMapStatic::SkyToClient(int elevation, int azimuth, int clientWidth, int c
 void CMapStatic::DrawSatellite(int number, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
                                int clientWidth, int clientHeight)
 {
+    DrawSatellite(std::to_string(number), elevation, azimuth, dc, colour, clientWidth, clientHeight);
+}
+
+void CMapStatic::DrawSatellite(const std::string& label, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
+                               int clientWidth, int clientHeight)
+{
     const Point p = SkyToClient(elevation, azimuth, clientWidth, clientHeight);
     dc.Ellipse(p.x - kDiscHalf, p.y - kDiscHalf, p.x + kDiscHalf, p.y + kDiscHalf, colour, kOutline);
-    // One digit is centred by a smaller shift than two.
-    const int labelX = number < 10 ? p.x - 4 : p.x - 6;
-    dc.TextOut(labelX, p.y - 7, std::to_string(number), kLabelColour);
+    // One character is centred by a smaller shift than two, three by more.
+    const int shift = label.size() < 2 ? 4 : 3 * static_cast<int>(std::min<std::size_t>(label.size(), 4));
+    dc.TextOut(p.x - shift, p.y - 7, label, kLabelColour);
 }
 
 void CMapStatic::Paint(ICanvas& dc, int width, int height) const
 {
     dc.DrawBitmap(IDB_SKY, 0, 0);
-    const std::function<SatTable()> source = Source();
+    const std::function<SkyMarks()> source = Source();
     if (!source)
         return;
     for (const SatChannel& channel : source()) {
@@ -102,7 +108,8 @@ void CMapStatic::Paint(ICanvas& dc, int width, int height) const
         if (number == 0)
             continue;
         const COLORREF colour = TextToInt(channel.used) == 1 ? kUsedColour : kUnusedColour;
-        DrawSatellite(number, TextToInt(channel.elevation), TextToInt(channel.azimuth), dc, colour, width, height);
+        const std::string label = channel.label.empty() ? std::to_string(number) : channel.label;
+        DrawSatellite(label, TextToInt(channel.elevation), TextToInt(channel.azimuth), dc, colour, width, height);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The sky view: the sky picture (bitmap 160) with one disc per satellite of
-// the main window's table, labelled with its number, fix green when the
-// satellite is used in the fix and blue otherwise. North is up and east to
+// the main window's table, labelled with its number (or, with every system's
+// talkers, its system's letter and number), fix green when the satellite is
+// used in the fix and blue otherwise. North is up and east to
 // the right; the distance from the centre follows the cosine of the
 // elevation. The view owns no satellite data: at every paint it asks its
 // channel source for the table.
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 
 class CDialog;
 class ICanvas;
@@ -34,7 +36,7 @@ public:
     // taken under its owner's lock, so that a paint never sees a text half
     // rewritten by the reading loop. Without a source the view shows the
     // picture alone.
-    void SetChannelSource(std::function<SatTable()> source);
+    void SetChannelSource(std::function<SkyMarks()> source);
 
     // The client point of a satellite at `elevation` and `azimuth` (degrees)
     // in a client area of the given size.
@@ -43,9 +45,12 @@ public:
     // outline, and the number in white on it.
     static void DrawSatellite(int number, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
                               int clientWidth, int clientHeight);
+    // The same mark with a label such as "G05".
+    static void DrawSatellite(const std::string& label, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
+                              int clientWidth, int clientHeight);
 
-    // The picture at (0, 0), then the marks of channels 0 to 11 in order, so
-    // that a later channel covers an earlier one at the same place.
+    // The picture at (0, 0), then the marks of the source's satellites in
+    // order, so that a later one covers an earlier one at the same place.
     void Paint(ICanvas& dc, int width, int height) const;
 
     // The refresh message (WM_USER+1): asks the host to repaint the control
@@ -54,12 +59,12 @@ public:
     int OnRefresh();
 
 private:
-    std::function<SatTable()> Source() const;
+    std::function<SkyMarks()> Source() const;
 
     // Guards the binding and the source: the reading loop refreshes from
     // its own thread.
     mutable std::mutex m_mutex;
     CDialog* m_dialog = nullptr;
     int m_id = -1;
-    std::function<SatTable()> m_source;
+    std::function<SkyMarks()> m_source;
 };

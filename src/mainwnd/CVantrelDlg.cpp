@@ -31,7 +31,7 @@ const MessageEntry<CVantrelDlg> kMessageMap[] = {
 
 CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate())
 {
-    m_skyView.SetChannelSource([this] { return SatelliteTable(); });
+    m_skyView.SetChannelSource([this] { return SkySatellites(); });
 }
 
 CVantrelDlg::~CVantrelDlg()
@@ -141,4 +141,12 @@ SatTable CVantrelDlg::SatelliteTable() const
 {
     std::lock_guard lock(m_satMutex);
     return m_satChannels;
+}
+
+SkyMarks CVantrelDlg::SkySatellites() const
+{
+    std::lock_guard lock(m_satMutex);
+    if (m_allTalkers)
+        return m_skyMarks;
+    return SkyMarks(m_satChannels.begin(), m_satChannels.end());
 }

@@ -91,6 +91,9 @@ public:
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
+    // What the sky view marks: the table's twelve channels, or with every
+    // system's talkers every satellite in view, labelled with its system.
+    SkyMarks SkySatellites() const;
     // The count of satellites in view that the last GSV message gave; 0 after
     // the satellite display was blanked.
     int SatellitesInView() const { return m_satsInView; }
@@ -208,12 +211,17 @@ private:
     void OnGsv(const ReceiverState& state, unsigned updated);
     void PaintSatellitesCleared();
     void UpdatePowerVerdict(const ReceiverState& state);
+    void MarkSky(const ReceiverState& state);
 
     std::unique_ptr<SET> m_set;
     // The settings file accessor is re-pointed before each use; one user at a time.
     std::mutex m_iniMutex;
     CINI m_ini;
     std::atomic<bool> m_settingsDone{false};
+    // Whether the receiver reads every system's talkers (the record's choice,
+    // for the worker); whether Config.ini holds the key.
+    std::atomic<bool> m_allTalkers{false};
+    bool m_talkersStored = false;
     // Exchanged with the window's edits and boxes on the UI thread.
     int m_startType = 0;
     int m_testTimes = 0;
@@ -250,6 +258,7 @@ private:
 
     mutable std::mutex m_satMutex;
     SatTable m_satChannels;
+    SkyMarks m_skyMarks;
     std::atomic<int> m_satsInView{0};
     std::function<void()> m_pieceHandled;
     // Worker thread only: the text after the last CR of the last read, and

@@ -8,6 +8,7 @@
 // (the sky view paints from a copy); the fix flags are atomics.
 #include "mainwnd/CVantrelDlg.h"
 
+#include "nmea/Constellation.h"
 #include "nmea/NmeaChecksum.h"
 #include "nmea/ReceiverText.h"
 #include "res/resource.h"
@@ -72,6 +73,7 @@ void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
     // Some models' fix counts only when their chip reports it (PGLOR,FIX).
     const ModuleModel* model = m_set ? ModuleModel::OfIndex(m_set->m_nModel) : nullptr;
     m_receiver.SetChipReportDecidesFix(model && model->chipReportDecidesFix);
+    m_receiver.SetTalkers(m_allTalkers ? Talkers::All : Talkers::Gp);
     const unsigned updated = m_receiver.Take(piece);
     const ReceiverState& state = m_receiver.State();
     OnPglorFix(state, updated);
@@ -163,6 +165,20 @@ void CVantrelDlg::OnGsa(const ReceiverState& state, unsigned updated)
         m_cnoText[i].SetBackColor(kPanelGrey);
         SetBarColor(IDC_SIGNAL_FIRST + i, colour);
     }
+    MarkSky(state);
+}
+
+// Every system's talkers: the sky view marks every satellite in view.
+void CVantrelDlg::MarkSky(const ReceiverState& state)
+{
+    if (!m_allTalkers)
+        return;
+    SkyMarks marks;
+    for (const SkySatellite& satellite : state.sky)
+        marks.push_back(SatChannel{std::to_string(satellite.id.number), satellite.elevation, satellite.azimuth,
+                                   satellite.snr, satellite.used ? "1" : "", Constellation::Label(satellite.id)});
+    std::lock_guard lock(m_satMutex);
+    m_skyMarks = std::move(marks);
 }
 
 // The satellite columns, the sky view once per complete cycle and the power
@@ -178,7 +194,7 @@ void CVantrelDlg::OnGsv(const ReceiverState& state, unsigned updated)
         std::lock_guard lock(m_satMutex);
         for (int i = 0; i < kChannelCount; ++i) {
             const ReceiverChannel& from = state.channels[static_cast<std::size_t>(i)];
-            m_satChannels[i] = SatChannel{from.prn, from.elevation, from.azimuth, from.snr, from.used};
+            m_satChannels[i] = SatChannel{from.prn, from.elevation, from.azimuth, from.snr, from.used, {}};
         }
     }
     for (int i = 0; i < kChannelCount; ++i) {
@@ -189,6 +205,7 @@ void CVantrelDlg::OnGsv(const ReceiverState& state, unsigned updated)
         m_cnoText[i].SetWindowText(channel.snr);
         SetPos(IDC_SIGNAL_FIRST + i, NmeaInt(channel.snr));
     }
+    MarkSky(state);
     if (updated & ReceiverUpdate::CycleComplete)
         m_skyView.OnRefresh();
     UpdatePowerVerdict(state);
@@ -217,6 +234,7 @@ void CVantrelDlg::PaintSatellitesCleared()
             {
                 std::lock_guard lock(m_satMutex);
                 (m_satChannels[i].*text).clear();
+                m_skyMarks.clear();
             }
             m_skyView.OnRefresh();
         }
@@ -229,8 +247,10 @@ void CVantrelDlg::PaintSatellitesCleared()
 
 void CVantrelDlg::UpdatePowerVerdict(const ReceiverState& state)
 {
-    // The channels' C/N0 texts are what the columns show.
-    const std::optional<float> average = ReceiverText::PowerAverage(state.channels);
+    // The channels' C/N0 texts are what the columns show; with every
+    // system's talkers, the used satellites of every system count.
+    const std::optional<float> average =
+        m_allTalkers ? ReceiverText::UsedPowerAverage(state.sky) : ReceiverText::PowerAverage(state.channels);
     if (!average) {
         SetDlgItemText(IDC_AVGPOWER_TEXT, "No signal");
         return;

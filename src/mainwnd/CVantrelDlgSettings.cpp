@@ -1,5 +1,5 @@
-// Config.ini: the fourteen keys of section [Setting]; what the settings
-// dialog tells the window.
+// Config.ini: the fourteen keys of section [Setting], and Talkers after them;
+// what the settings dialog tells the window.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
@@ -7,6 +7,8 @@
 
 namespace {
 const char* const kSection = "Setting";
+const char* const kAllTalkers = "ALL";
+const char* const kGpTalkers = "GP";
 }
 
 void CVantrelDlg::LoadSettings()
@@ -28,6 +30,12 @@ void CVantrelDlg::LoadSettings()
     set.m_nRfType = m_ini.GetInt(kSection, "Rftype", 0);
     m_saveLog = m_ini.GetBool(kSection, "CKLog", true) ? 1 : 0;
     m_jobId = m_ini.GetString(kSection, "JobID", "Periodic");
+    // A file without the key reads GP alone and is written without it until
+    // every talker is chosen.
+    const std::string talkers = m_ini.GetString(kSection, "Talkers", "");
+    m_talkersStored = !talkers.empty();
+    set.m_bAllTalkers = talkers == kAllTalkers ? 1 : 0;
+    m_allTalkers = set.m_bAllTalkers != 0;
 }
 
 void CVantrelDlg::SaveSettings()
@@ -48,6 +56,10 @@ void CVantrelDlg::SaveSettings()
     m_ini.WriteInt(kSection, "LBaudrate", set.m_nGpsBaud);
     m_ini.WriteInt(kSection, "RBaudrate", set.m_nMainBaud);
     m_ini.WriteInt(kSection, "CKLog", m_saveLog);
+    if (m_talkersStored || set.m_bAllTalkers) {
+        m_ini.WriteString(kSection, "Talkers", set.m_bAllTalkers ? kAllTalkers : kGpTalkers);
+        m_talkersStored = true;
+    }
 }
 
 void CVantrelDlg::OfferHotStart(bool offered)
@@ -65,6 +77,7 @@ void CVantrelDlg::StopRunForNewSettings()
 
 void CVantrelDlg::SettingsAccepted()
 {
+    m_allTalkers = m_set->m_bAllTalkers != 0;
     m_settingsDone = true;
     SaveSettings();
 }

@@ -1,6 +1,7 @@
 #include "nmea/Constellation.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -74,4 +75,11 @@ SatelliteId Constellation::Identify(char system, int number)
     default:
         return {system, number};
     }
+}
+
+std::string Constellation::Label(const SatelliteId& id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d", id.system, id.number);
+    return text;
 }

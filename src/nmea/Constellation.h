@@ -6,6 +6,7 @@
 // Systems are named by the letter that labels their satellites: G GPS,
 // S SBAS, R GLONASS, E Galileo, C BeiDou, J QZSS, I NavIC. 0 stands for a
 // talker that names no single system (GN).
+#include <string>
 #include <string_view>
 
 struct SatelliteId {
@@ -25,4 +26,6 @@ public:
     static char OfSystemId(int systemId);
     // A number as a sentence of `system` carried it (0: a GN list).
     static SatelliteId Identify(char system, int number);
+    // "G05", "R12", "E102": the system's letter and the number, two digits at least.
+    static std::string Label(const SatelliteId& id);
 };

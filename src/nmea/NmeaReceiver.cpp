@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -49,14 +48,6 @@ std::optional<UtcDate> ReadDate(std::string_view text)
 std::string_view TalkerOf(std::string_view slot0)
 {
     return slot0.size() >= 5 ? slot0.substr(slot0.size() - 5, 2) : std::string_view();
-}
-
-// "G05", "R12", "E102": the system's letter and the number, two digits at least.
-std::string Label(const SatelliteId& id)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%c%02d", id.system, id.number);
-    return text;
 }
 
 // The C/N0 of a satellite for ordering; -1 while it is not tracked.
@@ -422,7 +413,7 @@ void NmeaReceiver::ShowSky()
     s.channels = {};
     for (std::size_t i = 0; i < order.size() && i < s.channels.size(); ++i) {
         const SkySatellite& satellite = *order[i];
-        s.channels[i] = ReceiverChannel{Label(satellite.id), satellite.elevation, satellite.azimuth, satellite.snr,
+        s.channels[i] = ReceiverChannel{Constellation::Label(satellite.id), satellite.elevation, satellite.azimuth, satellite.snr,
                                         satellite.used ? "1" : ""};
     }
 }

@@ -137,7 +137,7 @@ DialogTemplate BuildSettings()
     t.id = IDD_SET;
     t.caption = "SET";
     t.width = 313;
-    t.height = 90;
+    t.height = 98;
     t.fontName = "宋体";
     t.fontPoints = 10;
     t.controls = {
@@ -162,6 +162,8 @@ DialogTemplate BuildSettings()
         Group("", {184, 28, 121, 29}),
         Ctl(IDC_SET_PAIRCOM_LABEL, ControlKind::Static, "PAIR COM:", {191, 40, 37, 8}),
         Ctl(IDC_SET_PAIRCOM, ControlKind::DropDownCombo, "", {231, 38, 36, 92}, kSorted),
+        // Below the rows: whether the receiver reads every system's talkers.
+        Ctl(IDC_SET_TALKERS, ControlKind::CheckBox, "All talkers (GN, GL, GA, BD, QZ)", {11, 84, 170, 10}),
         Ctl(IDCANCEL, ControlKind::Button, "Cancel", {226, 65, 34, 16}),
         Ctl(IDOK, ControlKind::DefButton, "OK", {269, 65, 34, 16}),
     };

@@ -70,3 +70,4 @@ constexpr int IDC_SET_MAINBAUD_LABEL = 1115;
 constexpr int IDC_SET_PAIRCOM_LABEL = 1116;
 constexpr int IDC_SET_RFTYPE_LABEL = 1117;
 constexpr int IDC_SET_RFTYPE = 1127;
+constexpr int IDC_SET_TALKERS = 1129;

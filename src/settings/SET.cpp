@@ -57,13 +57,15 @@ void SET::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
     DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
     DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_choice.rfType);
+    DDX_Check(pDX, IDC_SET_TALKERS, m_choice.allTalkers);
 }
 
 SET::Choice SET::ActiveChoice() const
 {
     return Choice{m_nGpsComIndex, m_nMainComIndex, m_nPairComIndex, m_strGpsCom,
                   m_strMainCom,   m_strPairCom,    m_nGpsBaud,      m_nMainBaud,
-                  m_nModel,       m_nGpsBaudIndex, m_nMainBaudIndex, m_nRfType};
+                  m_nModel,       m_nGpsBaudIndex, m_nMainBaudIndex, m_nRfType,
+                  m_bAllTalkers};
 }
 
 void SET::MakeActive(const Choice& choice)
@@ -80,6 +82,7 @@ void SET::MakeActive(const Choice& choice)
     m_nGpsBaudIndex = choice.gpsBaudIndex;
     m_nMainBaudIndex = choice.mainBaudIndex;
     m_nRfType = choice.rfType;
+    m_bAllTalkers = choice.allTalkers;
 }
 
 void SET::FillList(int id, const std::function<std::vector<std::string>()>& source)

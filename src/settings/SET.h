@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog, which is also the station's active settings record:
-// the module model, the ports and their baud rates and the RF type.
+// the module model, the ports and their baud rates, the RF type and which
+// talkers the receiver reads.
 //
 // While the dialog is open it works on its own copy of the record: the
 // record, which a running session reads, changes only on OK, so Cancel
@@ -43,6 +44,8 @@ public:
     int m_nGpsBaudIndex = 0;
     int m_nMainBaudIndex = 0;
     int m_nRfType = -1;
+    // 1: every system's talkers; 0: GP alone.
+    int m_bAllTalkers = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -65,6 +68,7 @@ private:
         int gpsBaudIndex = 0;
         int mainBaudIndex = 0;
         int rfType = -1;
+        int allTalkers = 0;
     };
     Choice ActiveChoice() const;
     void MakeActive(const Choice& choice);

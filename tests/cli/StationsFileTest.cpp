@@ -16,7 +16,7 @@ TEST(StationsFileTest, EachStationBecomesTheOptionsOfItsTest)
                              "\n"
                              "   \t\r\n"
                              "RX30\tgps=pts/7 pair=pts/8 main=pts/9 rf-type=2 gps-baud=115200\r\n"
-                             "Other gps=ttyUSB0";
+                             "Other gps=ttyUSB0 talkers=all";
     const std::vector<StationEntry> stations = StationsFile::Parse(text);
     ASSERT_EQ(stations.size(), 3u);
     EXPECT_EQ(stations[0].line, 2);
@@ -28,7 +28,8 @@ TEST(StationsFileTest, EachStationBecomesTheOptionsOfItsTest)
                                         "--rf-type", "2", "--gps-baud", "115200"}));
     EXPECT_EQ(stations[1].Value("pair"), "pts/8");
     EXPECT_EQ(stations[1].Value("main-baud"), "");
-    EXPECT_EQ(stations[2].Arguments(), (std::vector<std::string>{"--model", "Other", "--gps", "ttyUSB0"}));
+    EXPECT_EQ(stations[2].Arguments(),
+              (std::vector<std::string>{"--model", "Other", "--gps", "ttyUSB0", "--talkers", "all"}));
 }
 
 TEST(StationsFileTest, AMistakeIsNamedWithItsLine)
@@ -46,6 +47,7 @@ TEST(StationsFileTest, AMistakeIsNamedWithItsLine)
         {"empty value", "RX20 gps=\n", "line 1: bad value for gps: ''"},
         {"rate that is no number", "# c\nRX20 gps=a gps-baud=fast\n", "line 2: bad value for gps-baud: 'fast'"},
         {"negative RF type", "RX30 gps=a rf-type=-1\n", "line 1: bad value for rf-type: '-1'"},
+        {"talkers neither gp nor all", "RX20 gps=a talkers=gn\n", "line 1: bad value for talkers: 'gn'"},
         {"key given twice", "RX20 gps=a gps=b\n", "line 1: gps given twice"},
         {"no GPS port", "RX10 main=b\n", "line 1: no gps port"},
         {"no station at all", "# only a comment\n\n", "no station listed"},

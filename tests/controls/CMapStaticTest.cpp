@@ -39,13 +39,13 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
 
 SatChannel Channel(std::string prn, std::string elevation, std::string azimuth, std::string used)
 {
-    return SatChannel{std::move(prn), std::move(elevation), std::move(azimuth), "40", std::move(used)};
+    return SatChannel{std::move(prn), std::move(elevation), std::move(azimuth), "40", std::move(used), {}};
 }
 
 std::vector<std::string> PaintTable(const SatTable& table, int width = kWidth, int height = kHeight)
 {
     CMapStatic view;
-    view.SetChannelSource([table] { return table; });
+    view.SetChannelSource([table] { return SkyMarks(table.begin(), table.end()); });
     RecordingCanvas canvas;
     view.Paint(canvas, width, height);
     return canvas.calls;
@@ -163,7 +163,7 @@ TEST_F(SkyViewDialog, AttachedViewPaintsItsControl)
 {
     SatTable table;
     table[0] = Channel("5", "90", "0", "1");
-    view.SetChannelSource([table] { return table; });
+    view.SetChannelSource([table] { return SkyMarks(table.begin(), table.end()); });
     EXPECT_TRUE(view.IsAttached());
     RecordingCanvas canvas;
     EXPECT_TRUE(dialog.PaintItem(IDC_SKYVIEW, canvas, kWidth, kHeight));
@@ -176,7 +176,7 @@ TEST_F(SkyViewDialog, RefreshAsksOneRepaintOfTheControlAndLeavesTheTableAlone)
     table[0] = Channel("5", "90", "0", "1");
     table[1] = Channel("0", "10", "10", "");
     const SatTable before = table;
-    view.SetChannelSource([&table] { return table; });
+    view.SetChannelSource([&table] { return SkyMarks(table.begin(), table.end()); });
 
     const std::size_t changes = host.ChangeCount();
     EXPECT_EQ(view.OnRefresh(), 1);
@@ -195,7 +195,7 @@ TEST_F(SkyViewDialog, PaintsWhileAnotherThreadRewritesAndRefreshes)
     SatTable table;
     view.SetChannelSource([&] {
         std::lock_guard lock(tableLock);
-        return table;
+        return SkyMarks(table.begin(), table.end());
     });
     std::atomic<bool> stop{false};
     std::thread readingLoop([&] {

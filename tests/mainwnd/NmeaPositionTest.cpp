@@ -157,4 +157,31 @@ TEST_F(NmeaPosition, GsaIdsZeroOrEmptyMarkNoChannel)
     }
 }
 
+TEST_F(NmeaPosition, EveryTalkerIsReadOnlyWhenTheSettingsSaySo)
+{
+    const std::string epoch = "$GNGGA,062512.00,3150.7192,N,11711.9278,E,1,08,1.0,54.1,M,0.0,M,,*00\r\n"
+                              "$GNGSA,A,3,05,70,,,,,,,,,,,2.3,1.0,2.0*00\r\n"
+                              "$GPGSV,1,1,02,05,40,083,46,12,73,067,30*00\r\n"
+                              "$GLGSV,1,1,01,70,20,100,40*00\r\n";
+    Feed(epoch);
+    EXPECT_EQ(Text(IDC_UTCTIME), "") << "GP alone by default";
+    EXPECT_EQ(Text(IDC_SV_FIRST), "");
+
+    WriteFileBytes("Config.ini", "[Setting]\r\nTalkers=ALL\r\n");
+    Start();
+    Feed(epoch);
+    EXPECT_EQ(Text(IDC_UTCTIME), "06:25:12");
+    EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
+    EXPECT_TRUE(dlg->Fixed());
+    EXPECT_EQ(Text(IDC_SV_FIRST), "G05");
+    EXPECT_EQ(Text(IDC_SV_FIRST + 1), "R06");
+    EXPECT_EQ(Text(IDC_SV_FIRST + 2), "G12");
+    // The power of the used satellites of both systems: 46 and 40.
+    EXPECT_EQ(Text(IDC_AVGPOWER_TEXT), "Power Normal!  43.0dBHz");
+    std::vector<std::string> marks;
+    for (const SatChannel& mark : dlg->SkySatellites())
+        marks.push_back(mark.label + "/" + mark.prn + (mark.used == "1" ? "u" : ""));
+    EXPECT_EQ(marks, (std::vector<std::string>{"G05/5u", "G12/12", "R06/6u"}));
+}
+
 } // namespace

@@ -79,11 +79,14 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
         d.UserSelected(IDC_SET_GPSCOM, 2);  // COM2
         d.UserSelected(IDC_SET_MAINCOM, 1); // COM10
         d.UserSelected(IDC_SET_GPSBAUD, 1); // 9600
+        EXPECT_EQ(d.GetCheck(IDC_SET_TALKERS), 0);
+        d.SetCheck(IDC_SET_TALKERS, 1);
         d.UserClicked(IDOK);
         return d.ModalResult();
     });
     const SET& set = *dlg->Settings();
     EXPECT_TRUE(CVantrelDlgTestPeer(*dlg).SettingsDone());
+    EXPECT_EQ(set.m_bAllTalkers, 1);
     EXPECT_EQ(set.m_strGpsCom, "COM2");
     EXPECT_EQ(set.m_strMainCom, "COM10");
     EXPECT_EQ(set.m_nGpsBaud, 9600);
@@ -92,6 +95,7 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
     EXPECT_NE(config.find("DCOM2=1\r\n"), std::string::npos) << config;
     EXPECT_NE(config.find("BRLindex=1\r\nBRRindex=0\r\nLBaudrate=9600\r\nRBaudrate=4800\r\n"), std::string::npos)
         << config;
+    EXPECT_NE(config.find("CKLog=1\r\nTalkers=ALL\r\n"), std::string::npos) << config;
 }
 
 TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)

@@ -89,4 +89,40 @@ TEST_F(Settings, LoadAndSaveFollowTheWorkingDirectory)
     EXPECT_EQ(ReadFileBytes("Config.ini"), "");
 }
 
+TEST_F(Settings, TalkersAreStoredAfterTheOtherKeysOnlyOnceChosenOrFound)
+{
+    struct Case {
+        const char* what;
+        const char* config; // before
+        int chosen;         // the record's choice before closing; -1 keeps what was loaded
+        int loaded;
+        const char* saved;  // what the saved file holds once, or nothing of the key
+    };
+    const Case cases[] = {
+        {"no key and GP alone: none written", "[Setting]\r\nModel=1\r\n", -1, 0, ""},
+        {"every talker chosen: after the other keys", "[Setting]\r\nModel=1\r\n", 1, 0,
+         "CKLog=1\r\nTalkers=ALL\r\n"},
+        {"ALL read back", "[Setting]\r\nTalkers=ALL\r\n", -1, 1, "[Setting]\r\nTalkers=ALL\r\n"},
+        {"a stored key follows the choice", "[Setting]\r\nTalkers=ALL\r\n", 0, 1, "[Setting]\r\nTalkers=GP\r\n"},
+        {"anything else reads as GP", "[Setting]\r\nTalkers=gn\r\n", -1, 0, "[Setting]\r\nTalkers=GP\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes("Config.ini", c.config);
+        Start();
+        EXPECT_EQ(dlg->Settings()->m_bAllTalkers, c.loaded);
+        if (c.chosen >= 0)
+            dlg->Settings()->m_bAllTalkers = c.chosen;
+        Close();
+        dlg.reset();
+        const std::string config = ReadFileBytes("Config.ini");
+        if (*c.saved == '\0') {
+            EXPECT_EQ(config.find("Talkers"), std::string::npos) << config;
+            continue;
+        }
+        EXPECT_NE(config.find(c.saved), std::string::npos) << config;
+        EXPECT_EQ(config.find("Talkers"), config.rfind("Talkers")) << config;
+    }
+}
+
 } // namespace

@@ -59,6 +59,8 @@ void HeadlessStation::ApplySettings(const StationSettings& s)
     }
     if (s.rfType)
         set.m_nRfType = *s.rfType;
+    if (s.allTalkers)
+        set.m_bAllTalkers = *s.allTalkers ? 1 : 0;
     // Port names typed by hand have no list position.
     set.m_nGpsComIndex = set.m_nMainComIndex = set.m_nPairComIndex = -1;
     owner.SettingsAccepted();

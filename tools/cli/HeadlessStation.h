@@ -21,6 +21,8 @@ struct StationSettings {
     std::optional<int> gpsBaud;
     std::optional<int> mainBaud;
     std::optional<int> rfType;
+    // Every system's talkers (true) or GP alone.
+    std::optional<bool> allTalkers;
 };
 
 class HeadlessStation {

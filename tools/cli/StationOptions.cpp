@@ -27,6 +27,8 @@ void StationOptions::AddTo(CLI::App& command)
     command.add_option("--gps-baud", m_gpsBaud, "GPS port baud rate")->check(CLI::PositiveNumber);
     command.add_option("--main-baud", m_mainBaud, "Main port baud rate")->check(CLI::PositiveNumber);
     command.add_option("--rf-type", m_rfType, "RF type of the RX30, 0..5")->check(CLI::Range(0, 5));
+    command.add_option("--talkers", m_talkers, "talkers the receiver reads: gp (GP alone) or all (every system's)")
+        ->check(CLI::IsMember({"gp", "all"}));
 }
 
 StationSettings StationOptions::Settings() const
@@ -46,11 +48,13 @@ StationSettings StationOptions::Settings() const
         s.mainBaud = m_mainBaud;
     if (m_rfType >= 0)
         s.rfType = m_rfType;
+    if (!m_talkers.empty())
+        s.allTalkers = m_talkers == "all";
     return s;
 }
 
 bool StationOptions::AnySettingGiven() const
 {
     const StationSettings s = Settings();
-    return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType;
+    return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType || s.allTalkers;
 }

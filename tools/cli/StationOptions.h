@@ -1,7 +1,7 @@
 #pragma once
 // The options that choose the module and its ports, shared by the
 // subcommands that run the station: --workdir, --model, --gps, --main,
-// --pair, --gps-baud, --main-baud, --rf-type.
+// --pair, --gps-baud, --main-baud, --rf-type, --talkers.
 #include "HeadlessStation.h"
 
 #include <CLI/CLI.hpp>
@@ -25,4 +25,5 @@ private:
     int m_gpsBaud = 0;
     int m_mainBaud = 0;
     int m_rfType = -1;
+    std::string m_talkers;
 };

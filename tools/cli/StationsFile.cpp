@@ -11,6 +11,7 @@ namespace {
 
 const std::array<std::string, 3> kPorts = {"gps", "main", "pair"};
 const std::array<std::string, 3> kNumbers = {"gps-baud", "main-baud", "rf-type"};
+const std::array<std::string, 2> kTalkers = {"gp", "all"};
 
 bool Contains(const auto& list, const std::string& word)
 {
@@ -41,9 +42,10 @@ StationEntry ParseLine(int number, const std::string& text)
             Mistake(number, "expected KEY=VALUE, not " + word);
         const std::string key = word.substr(0, equals);
         const std::string value = word.substr(equals + 1);
-        if (!Contains(kPorts, key) && !Contains(kNumbers, key))
-            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type)");
-        if (value.empty() || (Contains(kNumbers, key) && !IsNumber(value)))
+        if (!Contains(kPorts, key) && !Contains(kNumbers, key) && key != "talkers")
+            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type, talkers)");
+        if (value.empty() || (Contains(kNumbers, key) && !IsNumber(value)) ||
+            (key == "talkers" && !Contains(kTalkers, value)))
             Mistake(number, "bad value for " + key + ": '" + value + "'");
         if (!entry.Value(key).empty())
             Mistake(number, key + " given twice");
