@@ -130,4 +130,28 @@ TEST_F(EpochMonitorTest, AnEpochWithoutFixHasNoPositionSpeedOrSignal)
                             "C/N0 -");
 }
 
+TEST_F(EpochMonitorTest, EveryTalkerGivesTheCountsBySystem)
+{
+    StationSettings settings;
+    settings.allTalkers = true;
+    m_station.ApplySettings(settings);
+    const std::string epoch = "$GNGGA,120001.00,4807.0380,N,01131.0000,E,1,03,1.0,545.4,M,47.0,M,,*00\r\n"
+                              "$GNGSA,A,3,04,09,,,,,,,,,,,2.0,1.0,1.7,1*00\r\n"
+                              "$GNGSA,A,3,70,,,,,,,,,,,,2.0,1.0,1.7,2*00\r\n"
+                              "$GPGSV,1,1,03,04,40,083,46,09,17,308,40,12,05,100,30,1*00\r\n"
+                              "$GLGSV,1,1,01,70,20,100,37,1*00\r\n";
+    const std::vector<ReceiverEpoch> epochs =
+        Feed({epoch, "$GNGGA,120002.00,4807.0380,N,01131.0000,E,1,03,1.0,545.4,M,47.0,M,,*00\r\n"});
+    ASSERT_EQ(epochs.size(), 1u);
+    const ReceiverEpoch& e = epochs[0];
+    EXPECT_EQ(e.inView, 4);
+    EXPECT_EQ(e.used, 3);
+    ASSERT_TRUE(e.averageCn0);
+    EXPECT_DOUBLE_EQ(*e.averageCn0, (46 + 40 + 37) / 3.0);
+    EXPECT_EQ(e.Line().substr(e.Line().rfind("dB-Hz")), "dB-Hz  G 2/3  R 1/1");
+    const nlohmann::json systems = e.ToJson()["systems"];
+    ASSERT_EQ(systems.size(), 2u);
+    EXPECT_EQ(systems[1], (nlohmann::json{{"system", "R"}, {"in_view", 1}, {"used", 1}, {"mean_cn0_dbhz", 37.0}}));
+}
+
 } // namespace

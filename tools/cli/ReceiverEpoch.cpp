@@ -40,12 +40,35 @@ ReceiverEpoch ReceiverEpoch::FromState(const ReceiverState& state, double second
                                                 [](const ReceiverChannel& c) { return !c.used.empty(); }));
     epoch.averageCn0 = UsedSignal::Of(state.channels).averageCn0;
     epoch.seconds = seconds;
+    if (!state.constellations.empty())
+        epoch.CountSystems(state);
     return epoch;
+}
+
+void ReceiverEpoch::CountSystems(const ReceiverState& state)
+{
+    systems = state.constellations;
+    used = 0;
+    double sum = 0;
+    int withCn0 = 0;
+    for (const SkySatellite& satellite : state.sky) {
+        if (!satellite.used)
+            continue;
+        ++used;
+        const double cn0 = NmeaDouble(satellite.snr);
+        if (std::isfinite(cn0) && cn0 > 0) {
+            sum += cn0;
+            ++withCn0;
+        }
+    }
+    averageCn0.reset();
+    if (withCn0 > 0)
+        averageCn0 = sum / withCn0;
 }
 
 nlohmann::json ReceiverEpoch::ToJson() const
 {
-    return {{"utc", utc},
+    nlohmann::json json = {{"utc", utc},
             {"lat_deg", Optional(latitude)},
             {"lon_deg", Optional(longitude)},
             {"alt_m", Optional(altitude)},
@@ -56,6 +79,16 @@ nlohmann::json ReceiverEpoch::ToJson() const
             {"sats_used", used},
             {"avg_cn0_dbhz", Optional(averageCn0)},
             {"t_s", seconds}};
+    if (systems.empty())
+        return json;
+    nlohmann::json bySystem = nlohmann::json::array();
+    for (const ConstellationCounts& counts : systems)
+        bySystem.push_back({{"system", std::string(1, counts.system)},
+                            {"in_view", counts.inView},
+                            {"used", counts.used},
+                            {"mean_cn0_dbhz", Optional(counts.meanCn0)}});
+    json["systems"] = bySystem;
+    return json;
 }
 
 std::string ReceiverEpoch::Line() const
@@ -63,5 +96,15 @@ std::string ReceiverEpoch::Line() const
     return utc + "  lat " + Text(latitude, 6, "") + "  lon " + Text(longitude, 6, "") + "  alt " +
            Text(altitude, 1, " m") + "  speed " + Text(speed, 1, " km/h") + "  " + (fixed ? "FIXED" : "NO FIX") +
            " (quality " + std::to_string(quality) + ")  sats " + std::to_string(used) + " used of " +
-           std::to_string(inView) + " in view  C/N0 " + Text(averageCn0, 1, " dB-Hz");
+           std::to_string(inView) + " in view  C/N0 " + Text(averageCn0, 1, " dB-Hz") + SystemsText();
+}
+
+std::string ReceiverEpoch::SystemsText() const
+{
+    // "  G 9/11 R 5/6": used of in view, by system.
+    std::string text;
+    for (const ConstellationCounts& counts : systems)
+        text += "  " + std::string(1, counts.system) + " " + std::to_string(counts.used) + "/" +
+                std::to_string(counts.inView);
+    return text;
 }

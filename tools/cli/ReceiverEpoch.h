@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ReceiverEpoch {
     std::string utc;                  // "hh:mm:ss" as the UTC box shows it
@@ -22,6 +23,9 @@ struct ReceiverEpoch {
     int used = 0;                     // channels marked used by the last GSA
     std::optional<double> averageCn0; // dB-Hz over the used satellites
     double seconds = 0;               // since the monitor began
+    // Reading every system's talkers: in view, used and mean C/N0 by system;
+    // `inView`, `used` and `averageCn0` then count every system.
+    std::vector<ConstellationCounts> systems;
 
     // The receiver's state now; call it on the thread that changes it (the
     // worker of the run) so that no piece is half-way through.
@@ -31,4 +35,8 @@ struct ReceiverEpoch {
 
     nlohmann::json ToJson() const;
     std::string Line() const;
+
+private:
+    void CountSystems(const ReceiverState& state);
+    std::string SystemsText() const;
 };
