@@ -172,6 +172,7 @@ private:
     void ReportOpenFailure(const CMySerial& port, const std::string& name);
     void OpenModelPorts();
     void RunSteps(std::span<const BringUpStep> steps);
+    std::string Expected(const BringUpStep& step) const;
     void BringUp();
     void BringUpThroughRunner();
     void ReadingLoop();

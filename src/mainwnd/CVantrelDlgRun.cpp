@@ -191,11 +191,22 @@ void CVantrelDlg::RunSteps(std::span<const BringUpStep> steps)
         if (step.port == kNone)
             continue;
         const int limit = step.limit == BringUpStep::kTimeLimit ? m_runTimeLimit : step.limit;
-        if (m_run.Closing() || !m_ports[static_cast<std::size_t>(step.port)].SendAndExpect(step.command, step.expected, limit)) {
+        if (m_run.Closing() ||
+            !m_ports[static_cast<std::size_t>(step.port)].SendAndExpect(step.command, Expected(step), limit)) {
             AppendStatus(step.failure);
             throw RunFailed();
         }
     }
+}
+
+std::string CVantrelDlg::Expected(const BringUpStep& step) const
+{
+    // Reading every system's talkers, a module's GGA of any talker (GNGGA)
+    // shows its NMEA output.
+    const std::string expected = step.expected;
+    if (m_allTalkers && expected == "$GPGGA")
+        return "GGA,";
+    return expected;
 }
 
 void CVantrelDlg::BringUp()

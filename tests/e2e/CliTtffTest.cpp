@@ -69,6 +69,18 @@ TEST_F(CliTtffTest, EveryModelPassesAgainstTheModule)
     }
 }
 
+TEST_F(CliTtffTest, AMultiSystemModulePassesWhenEveryTalkerIsRead)
+{
+    const Ports ports = StartSim({"--model", "RX20", "--talkers", "gn", "--time-scale", "20", "--seed", "1"});
+    std::vector<std::string> options = PortOptions("RX20", ports);
+    options.insert(options.end(), {"--talkers", "all"});
+    const CliResult result = Ttff(options, {"--start", "cold", "--limit", "30", "--trials", "2"});
+    EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
+    const auto status = StatusOf(result);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back().rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.back();
+}
+
 TEST_F(CliTtffTest, ASilentModuleAndOneWithoutFixFailWithTheirLines)
 {
     struct Row {
