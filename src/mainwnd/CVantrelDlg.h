@@ -194,6 +194,7 @@ private:
         std::optional<GeoPosition> position;
         std::optional<double> averageCn0;
         int usedSatellites = 0;
+        std::vector<SystemCount> systems;
         bool signalNoted = false;
     };
     FixNote FirstFixNote();

@@ -44,11 +44,16 @@ void CVantrelDlg::NoteFixSignal(const ReceiverState& state)
         if (!m_firstFix.position || m_firstFix.signalNoted)
             return;
     }
-    const UsedSignal signal = UsedSignal::Of(state.channels);
+    // Every system's talkers: the used satellites of every system count.
+    const UsedSignal signal = state.sky.empty() ? UsedSignal::Of(state.channels) : UsedSignal::Of(state.sky);
+    std::vector<SystemCount> systems;
+    for (const ConstellationCounts& counts : state.constellations)
+        systems.push_back({counts.system, counts.inView, counts.used, counts.meanCn0});
     {
         std::lock_guard lock(m_firstFixMutex);
         m_firstFix.usedSatellites = signal.satellites;
         m_firstFix.averageCn0 = signal.averageCn0;
+        m_firstFix.systems = std::move(systems);
         m_firstFix.signalNoted = true;
     }
     m_fixNoted.notify_all();
@@ -88,6 +93,7 @@ void CVantrelDlg::RecordTrial(bool passed)
         record.averageCn0 = fix.averageCn0;
         record.usedSatellites = fix.usedSatellites;
         record.firstFix = fix.position;
+        record.systems = fix.systems;
     }
     m_cycle.Keep(record);
 }

@@ -6,14 +6,46 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
 
-constexpr std::array<const char*, 13> kColumns = {
+// "systems" came last, after files of the first twelve were written: rows
+// appended to such a file carry one field more, which its header leaves
+// unnamed and readers skip.
+constexpr std::array<const char*, 14> kColumns = {
     "trial", "start_type", "model", "port", "result", "ttff_s", "chip_report",
-    "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m"};
+    "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m", "systems"};
+
+// "G:9/11/42.1 R:5/6/" : each system's used, in view and mean C/N0.
+std::string SystemsText(const std::vector<SystemCount>& systems)
+{
+    std::string text;
+    for (const SystemCount& s : systems) {
+        text += (text.empty() ? "" : " ") + std::string(1, s.system) + ":" + std::to_string(s.used) + "/" +
+                std::to_string(s.inView) + "/" + (s.meanCn0 ? NumberText::Fixed(*s.meanCn0, 1) : std::string());
+    }
+    return text;
+}
+
+std::optional<SystemCount> ParseSystem(const std::string& word)
+{
+    int used = 0;
+    int inView = 0;
+    int consumed = 0;
+    char system = 0;
+    if (std::sscanf(word.c_str(), "%c:%d/%d/%n", &system, &used, &inView, &consumed) != 3 || consumed == 0)
+        return std::nullopt;
+    SystemCount count{system, inView, used, std::nullopt};
+    if (static_cast<std::size_t>(consumed) < word.size()) {
+        count.meanCn0 = NumberText::Parse(word.substr(static_cast<std::size_t>(consumed)));
+        if (!count.meanCn0)
+            return std::nullopt;
+    }
+    return count;
+}
 
 std::string Quoted(const std::string& field)
 {
@@ -133,6 +165,13 @@ TrialRecord ParseRecord(const RowReader& row)
     const auto longitude = row.Number("lon_deg");
     if (latitude && longitude)
         record.firstFix = GeoPosition{*latitude, *longitude, row.Number("alt_m")};
+    std::istringstream words(row.Text("systems"));
+    for (std::string word; words >> word;) {
+        const std::optional<SystemCount> system = ParseSystem(word);
+        if (!system)
+            row.Fail("systems holds no system count: " + word);
+        record.systems.push_back(*system);
+    }
     return record;
 }
 
@@ -162,6 +201,7 @@ std::string TrialCsv::Row(const TrialRecord& r)
         r.firstFix ? NumberText::Fixed(r.firstFix->latitude, 7) : std::string(),
         r.firstFix ? NumberText::Fixed(r.firstFix->longitude, 7) : std::string(),
         r.firstFix ? Optional(r.firstFix->altitude, 2) : std::string(),
+        SystemsText(r.systems),
     };
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i)

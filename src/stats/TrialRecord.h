@@ -2,6 +2,7 @@
 // What the station keeps of one finished TTFF trial.
 #include <optional>
 #include <string>
+#include <vector>
 
 struct GeoPosition {
     double latitude = 0;  // degrees, north positive
@@ -9,6 +10,17 @@ struct GeoPosition {
     std::optional<double> altitude; // metres above mean sea level
 
     bool operator==(const GeoPosition&) const = default;
+};
+
+// One satellite system at the first fix, when the station read every
+// system's talkers.
+struct SystemCount {
+    char system = 'G'; // G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, I NavIC, S SBAS
+    int inView = 0;
+    int used = 0;
+    std::optional<double> meanCn0; // dB-Hz over its used satellites
+
+    bool operator==(const SystemCount&) const = default;
 };
 
 struct TrialRecord {
@@ -23,6 +35,7 @@ struct TrialRecord {
     std::optional<double> averageCn0; // dB-Hz over the used satellites at the fix
     int usedSatellites = 0;    // used satellites with a C/N0 at the fix
     std::optional<GeoPosition> firstFix;
+    std::vector<SystemCount> systems; // by system at the first fix; none for GP alone
 
     bool operator==(const TrialRecord&) const = default;
 };

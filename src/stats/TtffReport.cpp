@@ -68,6 +68,17 @@ std::vector<TrialRecord> Where(const std::vector<TrialRecord>& records, const au
     return kept;
 }
 
+json SystemsJson(const std::vector<SystemCount>& systems)
+{
+    json out = json::array();
+    for (const SystemCount& s : systems)
+        out.push_back({{"system", std::string(1, s.system)},
+                       {"in_view", s.inView},
+                       {"used", s.used},
+                       {"mean_cn0_dbhz", Optional(s.meanCn0)}});
+    return out;
+}
+
 } // namespace
 
 TtffReport::TtffReport(std::vector<TrialRecord> records, ReportOptions options)
@@ -132,6 +143,8 @@ nlohmann::json TtffReport::ToJson() const
                           {"first_fix", PositionJson(r.firstFix)},
                           {"error_2d_m", error ? json(error->horizontal) : json(nullptr)},
                           {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)}});
+        if (!r.systems.empty())
+            trials.back()["systems"] = SystemsJson(r.systems);
     }
     auto summaries = [this](const std::vector<TtffSummary>& list, auto belongs) {
         json out = json::array();
@@ -185,6 +198,13 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
             r.averageCn0 = OptionalNumber(t, "avg_cn0_dbhz");
             r.usedSatellites = t.at("used_sats").get<int>();
             r.firstFix = PositionFrom(t.at("first_fix"));
+            for (const json& s : t.value("systems", json::array())) {
+                const std::string system = s.at("system").get<std::string>();
+                if (system.size() != 1)
+                    throw std::runtime_error("not a TTFF report: a system is named by one letter, not " + system);
+                r.systems.push_back(
+                    {system[0], s.at("in_view").get<int>(), s.at("used").get<int>(), OptionalNumber(s, "mean_cn0_dbhz")});
+            }
             records.push_back(r);
         }
         ReportOptions options;

@@ -3,6 +3,8 @@
 #include "CliProcess.h"
 #include "StationFixture.h"
 
+#include "stats/TrialCsv.h"
+
 using namespace std::chrono_literals;
 
 namespace vantrel::e2e {
@@ -79,6 +81,15 @@ TEST_F(CliTtffTest, AMultiSystemModulePassesWhenEveryTalkerIsRead)
     const auto status = StatusOf(result);
     ASSERT_FALSE(status.empty());
     EXPECT_EQ(status.back().rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.back();
+    // Each trial records its satellites by system at the first fix.
+    for (const TrialRecord& record : TrialCsv::ReadFile((WorkDir().Path() / "ttff.csv").string())) {
+        std::string systems;
+        for (const SystemCount& count : record.systems) {
+            systems += count.system;
+            EXPECT_GT(count.used, 0) << count.system;
+        }
+        EXPECT_EQ(systems, "EGR");
+    }
 }
 
 TEST_F(CliTtffTest, ASilentModuleAndOneWithoutFixFailWithTheirLines)

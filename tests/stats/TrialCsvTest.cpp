@@ -60,6 +60,8 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
     noPosition.usedSatellites = 0;
     TrialRecord emptyStartType = timeout;
     emptyStartType.startType = "";
+    TrialRecord systems = Passed();
+    systems.systems = {{'G', 11, 9, 42.1}, {'R', 6, 5, std::nullopt}, {'E', 4, 0, std::nullopt}};
 
     const struct {
         const char* name;
@@ -68,7 +70,8 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
                 {"timeout", timeout},
                 {"quoted port, chip TTFF, no altitude", awkward},
                 {"pass without position or C/N0", noPosition},
-                {"empty start type", emptyStartType}};
+                {"empty start type", emptyStartType},
+                {"counts by system", systems}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::istringstream in(TrialCsv::Header() + TrialCsv::Row(row.record));
@@ -105,6 +108,21 @@ TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)
     EXPECT_FALSE(records[1].passed);
 }
 
+// A file written before the counts by system: rows appended now carry one
+// field more than its header names, and read as before.
+TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
+{
+    std::string oldHeader = TrialCsv::Header();
+    oldHeader.erase(oldHeader.rfind(",systems"));
+    TrialRecord record = Passed();
+    record.systems = {{'G', 11, 9, 42.1}};
+    std::istringstream in(oldHeader + "\n" + TrialCsv::Row(record));
+    const auto records = TrialCsv::Read(in);
+    ASSERT_EQ(records.size(), 1u);
+    record.systems.clear();
+    EXPECT_EQ(records[0], record);
+}
+
 TEST(TrialCsv, NamesTheLineItCannotRead)
 {
     const std::string header = "trial,result,ttff_s\n1,pass,30\n";
@@ -117,6 +135,7 @@ TEST(TrialCsv, NamesTheLineItCannotRead)
         {"TTFF not a number", header + "2,pass,3O.1\n", "line 3: column ttff_s"},
         {"pass without TTFF", header + "2,pass,\n", "line 3: a passed trial"},
         {"not our header", "a,b,c\n1,2,3\n", "line 1"},
+        {"a system count without its numbers", "result,ttff_s,systems\npass,30,G:9\n", "line 2: systems"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -58,7 +58,10 @@ TEST(TtffReport, JsonReadsBackToTheSameReport)
 {
     for (const bool withVerdict : {true, false}) {
         SCOPED_TRACE(withVerdict ? "with verdict" : "without verdict");
-        const TtffReport original = FixtureReport(withVerdict);
+        TtffReport original = FixtureReport(withVerdict);
+        std::vector<TrialRecord> records = original.Records();
+        records.front().systems = {{'G', 11, 9, 42.1}, {'R', 6, 5, std::nullopt}};
+        original = TtffReport(records, original.Options());
         const TtffReport back = TtffReport::FromJson(original.ToJson());
         EXPECT_EQ(back.Records(), original.Records());
         EXPECT_EQ(back.ToJson(), original.ToJson());

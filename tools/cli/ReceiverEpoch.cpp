@@ -48,22 +48,9 @@ ReceiverEpoch ReceiverEpoch::FromState(const ReceiverState& state, double second
 void ReceiverEpoch::CountSystems(const ReceiverState& state)
 {
     systems = state.constellations;
-    used = 0;
-    double sum = 0;
-    int withCn0 = 0;
-    for (const SkySatellite& satellite : state.sky) {
-        if (!satellite.used)
-            continue;
-        ++used;
-        const double cn0 = NmeaDouble(satellite.snr);
-        if (std::isfinite(cn0) && cn0 > 0) {
-            sum += cn0;
-            ++withCn0;
-        }
-    }
-    averageCn0.reset();
-    if (withCn0 > 0)
-        averageCn0 = sum / withCn0;
+    used = static_cast<int>(
+        std::count_if(state.sky.begin(), state.sky.end(), [](const SkySatellite& s) { return s.used; }));
+    averageCn0 = UsedSignal::Of(state.sky).averageCn0;
 }
 
 nlohmann::json ReceiverEpoch::ToJson() const
