@@ -182,6 +182,21 @@ TEST_F(Replay, StateGivesTheDecodedValuesAndLineCountsOfTheSameReads)
     EXPECT_EQ(counts["utc_gaps"], 0);
 }
 
+TEST_F(Replay, EveryTalkerGivesTheSystemsOfAMultiSystemCapture)
+{
+    const std::string capture = "'" + TestCapture("quectelLC79D.log") + "'";
+    for (const char* talkers : {"", "--talkers gp ", "--talkers all "}) {
+        SCOPED_TRACE(talkers);
+        const ReplayRun run = RunReplay(std::string("--state ") + talkers + capture, here.Path());
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const nlohmann::json state = JsonLines(run.output).at(0);
+        std::string systems;
+        for (const auto& system : state["systems"])
+            systems += system["system"].get<std::string>();
+        EXPECT_EQ(systems, std::string(talkers) == "--talkers all " ? "CEGJR" : "");
+    }
+}
+
 TEST_F(Replay, RelativeCapturesEachEndTheirLastRead)
 {
     // The window works in a directory of its own; the paths keep their

@@ -8,6 +8,7 @@
 #include "mainwnd/CVantrelDlg.h"
 #include "mainwnd/LogWriteError.h"
 #include "res/resource.h"
+#include "settings/SET.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -166,6 +167,18 @@ void Print(const nlohmann::json& state)
     std::cout << state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
+// Every system's talkers: the counts by system; empty for GP alone.
+nlohmann::json SystemsAsJson(const ReceiverState& state)
+{
+    nlohmann::json systems = nlohmann::json::array();
+    for (const ConstellationCounts& counts : state.constellations)
+        systems.push_back({{"system", std::string(1, counts.system)},
+                           {"in_view", counts.inView},
+                           {"used", counts.used},
+                           {"mean_cn0_dbhz", Optional(counts.meanCn0)}});
+    return systems;
+}
+
 } // namespace
 
 ReplayCommand::ReplayCommand(CLI::App& app)
@@ -189,6 +202,8 @@ ReplayCommand::ReplayCommand(CLI::App& app)
             "lines|bytes:N"))
         ->capture_default_str();
     command->add_flag("--state", m_state, "Print the receiver's decoded values and line counters");
+    command->add_option("--talkers", m_talkers, "talkers the receiver reads: gp (GP alone) or all (every system's)")
+        ->check(CLI::IsMember({"gp", "all"}));
     command->add_option("--workdir", m_workdir,
                         "Where the window keeps log.txt and Config.ini (default: a temporary directory, removed)");
     command->add_option("FILE", m_files, "Captures; lines starting with '#' are skipped")
@@ -276,7 +291,8 @@ nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, st
               {"checksum_mismatches", counts.checksumMismatches},
               {"too_short", counts.tooShort},
               {"unknown", counts.unknown},
-              {"utc_gaps", counts.utcGaps}}}};
+              {"utc_gaps", counts.utcGaps}}},
+            {"systems", SystemsAsJson(state)}};
 }
 
 void ReplayCommand::Run() const
@@ -308,6 +324,11 @@ void ReplayCommand::Replay(const std::vector<std::string>& paths) const
 {
     HeadlessWindow window;
     CVantrelDlg& dlg = window.Dialog();
+    if (!m_talkers.empty()) {
+        // As an OK of the settings dialog with the box set or cleared.
+        dlg.Settings()->m_bAllTalkers = m_talkers == "all" ? 1 : 0;
+        static_cast<SettingsOwner&>(dlg).SettingsAccepted();
+    }
     RawPaneLimit rawPane(dlg);
     const bool everyRead = m_every == "read";
     const auto print = [&](std::size_t read, const std::string& text) {

@@ -43,7 +43,8 @@ public:
     // "altitude_unit", "alt_m", "quality", "no_position", "fixed", "fix_reported",
     // "speed_knots", "speed_kmh", "chip_fix", "chip_ttff", "sats_in_view", "gsa_ids",
     // "gsv_total", "gsv_number", "channels": [12 x {...}], "counts": {"sentences": {...},
-    // "checksum_mismatches", "too_short", "unknown", "utc_gaps"}}; null where no value.
+    // "checksum_mismatches", "too_short", "unknown", "utc_gaps"}, "systems": [{"system",
+    // "in_view", "used", "mean_cn0_dbhz"}...]}; null where no value.
     static nlohmann::json ReceiverStateAsJson(const ReceiverState& state, std::size_t read);
 
 private:
@@ -55,6 +56,7 @@ private:
     std::string m_every = "end";
     std::string m_chunk = "lines";
     bool m_state = false;
+    std::string m_talkers;
     std::string m_workdir;
     std::vector<std::string> m_files;
 };
