@@ -26,13 +26,14 @@ std::vector<std::string> Children()
 
 } // namespace
 
-void DesktopTest::Start(double scale)
+void DesktopTest::Start(double scale, const std::vector<std::string>& simArgs)
 {
     DesktopStation::Options options;
     options.stationExe = VANTREL_STATION_EXE;
     options.simExe = VANTREL_SIM_EXE;
     options.scale = scale;
     options.simArgs = {"--model", "RX10", "--time-scale", "20", "--rate", "0.2", "--seed", "1", "--ttff-cold", "30"};
+    options.simArgs.insert(options.simArgs.end(), simArgs.begin(), simArgs.end());
     m_station = std::make_unique<DesktopStation>(options);
 }
 
@@ -48,9 +49,9 @@ void DesktopTest::TearDown()
     EXPECT_EQ(Children(), std::vector<std::string>{}) << "every program of the session has ended";
 }
 
-bool DesktopTest::SetUpAndRun(const DesktopStation::ListWatcher& whileOpen)
+bool DesktopTest::SetUpAndRun(const DesktopStation::ListWatcher& whileOpen, bool allTalkers)
 {
-    const std::string problem = m_station->SetUpModule("RX10", whileOpen);
+    const std::string problem = m_station->SetUpModule("RX10", whileOpen, allTalkers);
     EXPECT_EQ(problem, "");
     if (!problem.empty())
         return false;

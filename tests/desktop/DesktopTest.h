@@ -27,14 +27,14 @@ protected:
     void TearDown() override;
 
     // Starts the session: Xvfb, the simulator and the station at Qt scale
-    // `scale`.
-    void Start(double scale = 1.0);
+    // `scale`; the simulator with `simArgs` added.
+    void Start(double scale = 1.0, const std::vector<std::string>& simArgs = {});
     DesktopStation& Station() { return *m_station; }
     UiSnapshot Now() { return m_station->Now(); }
 
     // Setup with the simulator's ports, then Run, until the bring-up passed.
     // Failures are reported as they happen; false when the module is not up.
-    bool SetUpAndRun(const DesktopStation::ListWatcher& whileOpen = nullptr);
+    bool SetUpAndRun(const DesktopStation::ListWatcher& whileOpen = nullptr, bool allTalkers = false);
 
     std::vector<std::string> StatusLines() { return Now().Lines(kMainWindow, 1017); }
 

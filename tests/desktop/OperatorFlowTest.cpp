@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <regex>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -64,6 +65,29 @@ TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeybo
         EXPECT_GT(booked[i], 0.0);
         EXPECT_NEAR(booked[i], truth[i], 1.0);
     }
+}
+
+TEST_F(DesktopTest, AllTalkersTickedShowsAMultiSystemModulesSatellitesBySystem)
+{
+    Start(1.0, {"--talkers", "gn"});
+    ASSERT_TRUE(SetUpAndRun(nullptr, true));
+    // The twelve SV boxes: every one a system's letter and a number, and
+    // more than one system among them.
+    static const std::regex kLabel("[GRE][0-9]{2}");
+    const auto shown = Station().WaitFor(
+        [](const UiSnapshot& ui) {
+            for (int id = 2052; id < 2052 + 12; ++id) {
+                if (!std::regex_match(ui.Text(kMainWindow, id), kLabel))
+                    return false;
+            }
+            return ui.Text(kMainWindow, 1035) == "FIXED";
+        },
+        kBringUpBound);
+    ASSERT_TRUE(shown) << Now().Text(kMainWindow, 2052);
+    std::set<char> systems;
+    for (int id = 2052; id < 2052 + 12; ++id)
+        systems.insert(shown->Text(kMainWindow, id)[0]);
+    EXPECT_GE(systems.size(), 2u);
 }
 
 TEST_F(DesktopTest, ToolBarStopThenRunAtOnceBringsTheModuleUpAgain)

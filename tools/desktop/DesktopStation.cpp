@@ -240,7 +240,7 @@ bool DesktopStation::ReplaceText(const std::string& window, int id, const std::s
     return WaitFor([&](const UiSnapshot& ui) { return ui.Text(window, id) == shown; }, kReactBound).has_value();
 }
 
-std::string DesktopStation::SetUpModule(const std::string& model, const ListWatcher& whileOpen) const
+std::string DesktopStation::SetUpModule(const std::string& model, const ListWatcher& whileOpen, bool allTalkers) const
 {
     if (!ClickToolButton("Setup"))
         return "no Setup button";
@@ -254,6 +254,9 @@ std::string DesktopStation::SetUpModule(const std::string& model, const ListWatc
         if (!ChooseFromList(kSettingsWindow, id, entry, whileOpen))
             return "could not choose " + entry + " in list " + std::to_string(id);
     }
+    constexpr int kTalkersBox = 1129;
+    if (allTalkers && !ClickControl(kSettingsWindow, kTalkersBox))
+        return "no All talkers box";
     if (!ClickControl(kSettingsWindow, 1))
         return "no OK button";
     if (!WaitFor([](const UiSnapshot& ui) { return ui.Window(kSettingsWindow) == nullptr; }, kReactBound))

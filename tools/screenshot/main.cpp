@@ -1,7 +1,8 @@
 // Takes a screenshot of the station's real window on a virtual X server,
 // against the simulated module: set up for an RX10 through the settings
-// dialog, running, with a fix and satellites shown. With --settings MODEL,
-// the settings dialog instead, with model index MODEL chosen in it.
+// dialog, running, with a fix and satellites shown. With --talkers all, the
+// module speaks every system's talkers and the station reads them all. With
+// --settings MODEL, the settings dialog instead, with MODEL chosen in it.
 #include "DesktopStation.h"
 #include "settings/ModuleModel.h"
 
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-DesktopStation::Options StationOptions()
+DesktopStation::Options StationOptions(bool allTalkers)
 {
     DesktopStation::Options options;
     options.stationExe = VANTREL_STATION_EXE;
@@ -23,6 +24,8 @@ DesktopStation::Options StationOptions()
     // Twenty times faster than life, four epochs a second of real time; the
     // cold start of the bring-up's reset takes 1.5 s.
     options.simArgs = {"--model", "RX10", "--time-scale", "20", "--rate", "0.2", "--seed", "1", "--ttff-cold", "30"};
+    if (allTalkers)
+        options.simArgs.insert(options.simArgs.end(), {"--talkers", "gn"});
     // The screen scale asked for, as Qt itself would take it.
     if (const char* scale = std::getenv("QT_SCALE_FACTOR"); scale && std::atof(scale) > 0)
         options.scale = std::atof(scale);
@@ -35,9 +38,9 @@ bool ShowsAFix(const UiSnapshot& ui)
     return ui.Text(kMainWindow, 1035) == "FIXED" && !ui.Text(kMainWindow, 2052).empty();
 }
 
-std::string ShootMainWindow(DesktopStation& station, const std::filesystem::path& out)
+std::string ShootMainWindow(DesktopStation& station, bool allTalkers, const std::filesystem::path& out)
 {
-    if (std::string problem = station.SetUpModule("RX10"); !problem.empty())
+    if (std::string problem = station.SetUpModule("RX10", nullptr, allTalkers); !problem.empty())
         return problem;
     if (!station.ClickToolButton("Run"))
         return "no Run button";
@@ -48,15 +51,14 @@ std::string ShootMainWindow(DesktopStation& station, const std::filesystem::path
     return station.Screenshot(out) ? "" : "the screen could not be grabbed";
 }
 
-std::string ShootSettings(DesktopStation& station, int model, const std::filesystem::path& out)
+std::string ShootSettings(DesktopStation& station, const std::string& model, const std::filesystem::path& out)
 {
     if (!station.ClickToolButton("Setup"))
         return "no Setup button";
     if (!station.WaitFor([](const UiSnapshot& ui) { return ui.Active(kSettingsWindow); }, 30s))
         return "the settings dialog did not open";
-    const std::string name = ModuleModel::NameOf(model);
-    if (!station.ChooseFromList(kSettingsWindow, 1010, name))
-        return "could not choose " + name;
+    if (!station.ChooseFromList(kSettingsWindow, 1010, model))
+        return "could not choose " + model;
     return station.Screenshot(out) ? "" : "the screen could not be grabbed";
 }
 
@@ -64,16 +66,20 @@ std::string ShootSettings(DesktopStation& station, int model, const std::filesys
 
 int main(int argc, char** argv)
 {
-    const bool settings = argc == 4 && std::string(argv[2]) == "--settings";
-    const int model = settings ? std::atoi(argv[3]) : 0;
-    if ((argc != 2 && !settings) || !ModuleModel::OfIndex(model)) {
-        std::fprintf(stderr, "usage: vantrel-screenshot OUT.png [--settings MODEL]\n");
+    const std::string option = argc == 4 ? argv[2] : "";
+    const std::string value = argc == 4 ? argv[3] : "";
+    const bool settings = option == "--settings" && ModuleModel::Named(value);
+    const bool allTalkers = option == "--talkers" && value == "all";
+    if (argc != 2 && !settings && !allTalkers) {
+        std::fprintf(stderr, "usage: vantrel-screenshot OUT.png [--settings %s | --talkers all]\n",
+                     ModuleModel::NameList().c_str());
         return 2;
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[1]);
     try {
-        DesktopStation station(StationOptions());
-        const std::string problem = settings ? ShootSettings(station, model, out) : ShootMainWindow(station, out);
+        DesktopStation station(StationOptions(allTalkers));
+        const std::string problem =
+            settings ? ShootSettings(station, value, out) : ShootMainWindow(station, allTalkers, out);
         if (!problem.empty()) {
             std::fprintf(stderr, "vantrel-screenshot: %s\n%s", problem.c_str(), station.StationMessages().c_str());
             return 1;
