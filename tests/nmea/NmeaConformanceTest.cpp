@@ -425,21 +425,29 @@ private:
     std::set<Deviation> m_seen;
 };
 
+std::string Describe(const std::set<Deviation>& deviations)
+{
+    std::ostringstream text;
+    for (const Deviation d : deviations)
+        text << "\n  " << kDeviations.at(d);
+    return text.str();
+}
+
+// The capture compared with gpsd's decoding shows exactly its named deviations.
+void ExpectConformance(const Capture& capture, Talkers talkers)
+{
+    SCOPED_TRACE(capture.file);
+    Comparison comparison(capture, talkers);
+    comparison.Run();
+    EXPECT_GT(comparison.Compared(), 0);
+    EXPECT_EQ(comparison.Seen(), capture.deviations)
+        << "seen:" << Describe(comparison.Seen()) << "\nexpected:" << Describe(capture.deviations);
+}
+
 TEST(NmeaConformance, EveryCaptureDecodesAsGpsdDecodedSaveTheNamedDeviations)
 {
-    for (const Capture& capture : kCaptures) {
-        SCOPED_TRACE(capture.file);
-        Comparison comparison(capture, Talkers::Gp);
-        comparison.Run();
-        EXPECT_GT(comparison.Compared(), 0);
-        std::ostringstream seen;
-        for (const Deviation d : comparison.Seen())
-            seen << "\n  " << kDeviations.at(d);
-        std::ostringstream expected;
-        for (const Deviation d : capture.deviations)
-            expected << "\n  " << kDeviations.at(d);
-        EXPECT_EQ(comparison.Seen(), capture.deviations) << "seen:" << seen.str() << "\nexpected:" << expected.str();
-    }
+    for (const Capture& capture : kCaptures)
+        ExpectConformance(capture, Talkers::Gp);
 }
 
 TEST(NmeaConformance, EveryTalkerOfMultiSystemCapturesDecodesAsGpsdDecoded)
@@ -448,16 +456,8 @@ TEST(NmeaConformance, EveryTalkerOfMultiSystemCapturesDecodesAsGpsdDecoded)
         {"bu353-glonass.log", {Deviation::NothingBeforeTheFirstGga}},
         {"quectelLC79D.log", {Deviation::SystemsKeptAcrossEpochs}},
     };
-    for (const Capture& capture : captures) {
-        SCOPED_TRACE(capture.file);
-        Comparison comparison(capture, Talkers::All);
-        comparison.Run();
-        EXPECT_GT(comparison.Compared(), 0);
-        std::ostringstream seen;
-        for (const Deviation d : comparison.Seen())
-            seen << "\n  " << kDeviations.at(d);
-        EXPECT_EQ(comparison.Seen(), capture.deviations) << "seen:" << seen.str();
-    }
+    for (const Capture& capture : captures)
+        ExpectConformance(capture, Talkers::All);
 }
 
 } // namespace
