@@ -269,6 +269,11 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
         return false;
     m_readTotalConstantMs = 0;
     m_delivered = 0;
+    {
+        std::lock_guard arrivals(m_arrivalMutex);
+        m_arrivals.clear();
+        m_lastWriteEnd.reset();
+    }
     return true;
 }
 
@@ -314,7 +319,36 @@ std::size_t CMySerial::Write(const char* data, std::size_t count)
     std::size_t unsent = 0;
     if (!WaitDrained(use, deadline, unsent))
         return 0;
+    {
+        std::lock_guard lock(m_arrivalMutex);
+        m_lastWriteEnd = Clock::now();
+    }
     return written - std::min(unsent, written);
+}
+
+void CMySerial::MarkArrival(std::uint64_t offset, Clock::time_point at)
+{
+    std::lock_guard lock(m_arrivalMutex);
+    m_arrivals.push_back({offset, at});
+    if (m_arrivals.size() > kArrivalMarks)
+        m_arrivals.pop_front();
+}
+
+std::optional<Clock::time_point> CMySerial::ArrivalOf(std::uint64_t offset) const
+{
+    std::lock_guard lock(m_arrivalMutex);
+    if (m_arrivals.empty() || offset < m_arrivals.front().offset || offset >= m_delivered)
+        return std::nullopt;
+    // The last system read that began at or before the byte took it.
+    const auto after = std::upper_bound(m_arrivals.begin(), m_arrivals.end(), offset,
+                                        [](std::uint64_t value, const Arrival& a) { return value < a.offset; });
+    return std::prev(after)->at;
+}
+
+std::optional<Clock::time_point> CMySerial::LastWriteEnd() const
+{
+    std::lock_guard lock(m_arrivalMutex);
+    return m_lastWriteEnd;
 }
 
 std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
@@ -339,6 +373,7 @@ std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
         }
         const ssize_t n = ::read(use.PortFd(), buffer + received, capacity - received);
         if (n > 0) {
+            MarkArrival(m_delivered + received, Clock::now());
             received += static_cast<std::size_t>(n);
             deadline = std::min(totalDeadline, Clock::now() + kReadIntervalTimeout);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

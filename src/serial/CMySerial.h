@@ -3,7 +3,10 @@
 #include "serial/PortHandle.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <deque>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -64,6 +67,15 @@ public:
     void SetReplyTap(ReplyTap tap);
     // Bytes delivered by Read since the last successful Open.
     std::uint64_t Delivered() const { return m_delivered; }
+    // When the byte at `offset` of the stream (counted as Delivered counts)
+    // came in: the moment the system read that took it from the line
+    // returned, on the steady clock. A Read gathers many such reads, so this
+    // is finer than the moment the Read returned. None for a byte not
+    // delivered yet, or one of the oldest that are no longer remembered.
+    std::optional<std::chrono::steady_clock::time_point> ArrivalOf(std::uint64_t offset) const;
+    // When the last Write had handed its last byte to the line (the output
+    // drained), on the steady clock; none before the first since Open.
+    std::optional<std::chrono::steady_clock::time_point> LastWriteEnd() const;
     // Makes an exchange in progress, and every later one, give up after its
     // current pass, until the next successful Open. Used when the window
     // closes: nobody waits for a reply any longer.
@@ -91,4 +103,16 @@ private:
     std::atomic<std::uint64_t> m_delivered{0};
     std::recursive_mutex m_portLock;
     ReplyTap m_replyTap; // guarded by m_portLock
+
+    // The stream offset of the first byte of each system read, and when it
+    // returned; the newest kArrivalMarks, cleared by Open.
+    struct Arrival {
+        std::uint64_t offset;
+        std::chrono::steady_clock::time_point at;
+    };
+    static constexpr std::size_t kArrivalMarks = 8192;
+    void MarkArrival(std::uint64_t offset, std::chrono::steady_clock::time_point at);
+    mutable std::mutex m_arrivalMutex;
+    std::deque<Arrival> m_arrivals;
+    std::optional<std::chrono::steady_clock::time_point> m_lastWriteEnd;
 };

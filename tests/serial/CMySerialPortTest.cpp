@@ -263,6 +263,50 @@ TEST(SerialIo, GapOfMoreThan100MsSplitsReads)
     EXPECT_EQ(ReadString(port, 2048), "second");
 }
 
+// One Read gathers a burst; each part of it keeps the moment it came in.
+// The gap between the parts is well under the 100 ms that ends a Read, and
+// the bounds on the gap seen leave room for a loaded machine's scheduling.
+TEST(SerialIo, EachByteKeepsWhenItCameInWithinARead)
+{
+    PtyPair pair;
+    CMySerial port;
+    ASSERT_TRUE(port.Open(pair.Path(), 9600));
+    EXPECT_FALSE(port.ArrivalOf(0));
+    EXPECT_FALSE(port.LastWriteEnd());
+    const auto before = Clock::now();
+    auto sender = std::async(std::launch::async, [&pair] {
+        pair.Send("head");
+        std::this_thread::sleep_for(40ms);
+        pair.Send("tail");
+    });
+    std::string received = ReadString(port, 2048);
+    sender.get();
+    if (received.size() < 8)
+        received += ReadString(port, 2048);
+    ASSERT_EQ(received, "headtail");
+    const auto head = port.ArrivalOf(0);
+    const auto lastOfHead = port.ArrivalOf(3);
+    const auto tail = port.ArrivalOf(4);
+    ASSERT_TRUE(head && lastOfHead && tail);
+    EXPECT_EQ(*head, *lastOfHead) << "one system read took the whole first part";
+    EXPECT_GE(*head, before);
+    const auto gap = std::chrono::duration_cast<milliseconds>(*tail - *head).count();
+    EXPECT_GE(gap, 35);
+    EXPECT_LT(gap, 2000);
+    EXPECT_FALSE(port.ArrivalOf(8)) << "not delivered yet";
+
+    const std::string line = "$PSRF101\r\n";
+    ASSERT_EQ(port.Write(line.data(), line.size()), line.size());
+    const auto afterWrite = Clock::now();
+    ASSERT_TRUE(port.LastWriteEnd());
+    EXPECT_LE(*port.LastWriteEnd(), afterWrite);
+    EXPECT_GE(*port.LastWriteEnd(), *tail);
+
+    port.Close();
+    ASSERT_TRUE(port.Open(pair.Path(), 9600));
+    EXPECT_FALSE(port.ArrivalOf(0)) << "a new stream after Open";
+}
+
 TEST(SerialIo, ReadOfSteadyTrickleEndsAtTotalTimeout)
 {
     PtyPair pair;
