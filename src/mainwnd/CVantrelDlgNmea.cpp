@@ -11,6 +11,7 @@
 #include "nmea/Constellation.h"
 #include "nmea/NmeaChecksum.h"
 #include "nmea/ReceiverText.h"
+#include "nmea/UsedSignal.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
@@ -249,8 +250,11 @@ void CVantrelDlg::UpdatePowerVerdict(const ReceiverState& state)
 {
     // The channels' C/N0 texts are what the columns show; with every
     // system's talkers, the used satellites of every system count.
-    const std::optional<float> average =
-        m_allTalkers ? ReceiverText::UsedPowerAverage(state.sky) : ReceiverText::PowerAverage(state.channels);
+    std::optional<float> average = ReceiverText::PowerAverage(state.channels);
+    if (m_allTalkers) {
+        const std::optional<double> used = UsedSignal::Of(state.sky).averageCn0;
+        average = used ? std::optional<float>(static_cast<float>(*used)) : std::nullopt;
+    }
     if (!average) {
         SetDlgItemText(IDC_AVGPOWER_TEXT, "No signal");
         return;

@@ -65,22 +65,6 @@ std::optional<float> PowerAverage(const ReceiverChannels& channels)
     return sum / static_cast<float>(count);
 }
 
-std::optional<float> UsedPowerAverage(const std::vector<SkySatellite>& sky)
-{
-    float sum = 0.0f;
-    int count = 0;
-    for (const SkySatellite& satellite : sky) {
-        const double cno = NmeaDouble(satellite.snr);
-        if (satellite.used && cno > 0) {
-            sum = static_cast<float>(sum + cno);
-            ++count;
-        }
-    }
-    if (sum == 0 || count == 0)
-        return std::nullopt;
-    return sum / static_cast<float>(count);
-}
-
 std::string PowerVerdict(float average)
 {
     const char* verdict = "Power High!  %.1fdBHz";

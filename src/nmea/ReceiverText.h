@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace ReceiverText {
 
@@ -25,9 +24,6 @@ std::string Speed(const ReceiverState& state);
 // The average C/N0 of the channels that carry one above 0, in single
 // precision as the power bar takes it; none without such a channel.
 std::optional<float> PowerAverage(const ReceiverChannels& channels);
-// Every system's talkers: the average over the used satellites in view of
-// every system, those with a C/N0 above 0.
-std::optional<float> UsedPowerAverage(const std::vector<SkySatellite>& sky);
 // The verdict on an average C/N0: "Power Normal!  42.0dBHz" and its kin.
 std::string PowerVerdict(float average);
 

@@ -66,16 +66,20 @@ nlohmann::json ReceiverEpoch::ToJson() const
             {"sats_used", used},
             {"avg_cn0_dbhz", Optional(averageCn0)},
             {"t_s", seconds}};
-    if (systems.empty())
-        return json;
+    if (!systems.empty())
+        json["systems"] = SystemsJson(systems);
+    return json;
+}
+
+nlohmann::json ReceiverEpoch::SystemsJson(const std::vector<ConstellationCounts>& systems)
+{
     nlohmann::json bySystem = nlohmann::json::array();
     for (const ConstellationCounts& counts : systems)
         bySystem.push_back({{"system", std::string(1, counts.system)},
                             {"in_view", counts.inView},
                             {"used", counts.used},
                             {"mean_cn0_dbhz", Optional(counts.meanCn0)}});
-    json["systems"] = bySystem;
-    return json;
+    return bySystem;
 }
 
 std::string ReceiverEpoch::Line() const

@@ -35,6 +35,8 @@ struct ReceiverEpoch {
 
     nlohmann::json ToJson() const;
     std::string Line() const;
+    // The counts by system as JSON: [{"system", "in_view", "used", "mean_cn0_dbhz"}...].
+    static nlohmann::json SystemsJson(const std::vector<ConstellationCounts>& systems);
 
 private:
     void CountSystems(const ReceiverState& state);

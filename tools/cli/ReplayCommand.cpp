@@ -1,6 +1,7 @@
 #include "ReplayCommand.h"
 
 #include "CaptureReads.h"
+#include "ReceiverEpoch.h"
 #include "TemporaryDirectory.h"
 #include "WorkingDirectory.h"
 
@@ -167,18 +168,6 @@ void Print(const nlohmann::json& state)
     std::cout << state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-// Every system's talkers: the counts by system; empty for GP alone.
-nlohmann::json SystemsAsJson(const ReceiverState& state)
-{
-    nlohmann::json systems = nlohmann::json::array();
-    for (const ConstellationCounts& counts : state.constellations)
-        systems.push_back({{"system", std::string(1, counts.system)},
-                           {"in_view", counts.inView},
-                           {"used", counts.used},
-                           {"mean_cn0_dbhz", Optional(counts.meanCn0)}});
-    return systems;
-}
-
 } // namespace
 
 ReplayCommand::ReplayCommand(CLI::App& app)
@@ -292,7 +281,8 @@ nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, st
               {"too_short", counts.tooShort},
               {"unknown", counts.unknown},
               {"utc_gaps", counts.utcGaps}}},
-            {"systems", SystemsAsJson(state)}};
+            // Empty for GP alone.
+            {"systems", ReceiverEpoch::SystemsJson(state.constellations)}};
 }
 
 void ReplayCommand::Run() const
