@@ -37,5 +37,17 @@ struct TrialRecord {
     std::optional<GeoPosition> firstFix;
     std::vector<SystemCount> systems; // by system at the first fix; none for GP alone
 
+    // Timed on the wire, in milliseconds on the steady clock, from the end of
+    // the restart (the last byte of the trial's last restart command written,
+    // or the runner started) to the first byte of a sentence as it came in:
+    std::optional<double> wireTtffMs; // the first one reporting a fix, after the fix was gone
+    std::optional<double> noFixMs;    // the first one reporting no fix
+    // The module's own time to first fix, seconds (its fix report), when one came.
+    std::optional<double> chipTtff;
+    // From the restart to the fix, or to the end of a trial without one: the
+    // epochs (GGA sentences) and the sentences whose checksum did not match.
+    std::optional<int> epochs;
+    std::optional<int> checksumErrors;
+
     bool operator==(const TrialRecord&) const = default;
 };
