@@ -3,8 +3,10 @@
 #include "stats/NumberText.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -14,10 +16,14 @@ namespace {
 
 // "systems" came last, after files of the first twelve were written: rows
 // appended to such a file carry one field more, which its header leaves
-// unnamed and readers skip.
-constexpr std::array<const char*, 14> kColumns = {
+// unnamed and readers skip. The same holds for the columns of the wire
+// timing, the chip's TTFF, the epochs and the checksum errors after it: rows
+// appended to a file of 12 or 14 columns carry fields its header does not
+// name, and those records read back without them.
+constexpr std::array<const char*, 19> kColumns = {
     "trial", "start_type", "model", "port", "result", "ttff_s", "chip_report",
-    "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m", "systems"};
+    "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m", "systems",
+    "wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors"};
 
 // "G:9/11/42.1 R:5/6/" : each system's used, in view and mean C/N0.
 std::string SystemsText(const std::vector<SystemCount>& systems)
@@ -63,6 +69,11 @@ std::string Quoted(const std::string& field)
 std::string Optional(const std::optional<double>& value, int decimals)
 {
     return value ? NumberText::Fixed(*value, decimals) : std::string();
+}
+
+std::string OptionalCount(const std::optional<int>& value)
+{
+    return value ? std::to_string(*value) : std::string();
 }
 
 // The fields of one record; a quoted field may hold line ends, so a record
@@ -132,6 +143,14 @@ public:
         return value;
     }
 
+    std::optional<int> Count(const char* name) const
+    {
+        const auto value = Number(name);
+        if (value && (*value < 0 || *value != std::floor(*value) || *value > std::numeric_limits<int>::max()))
+            Fail(std::string("column ") + name + " holds no count: " + Text(name));
+        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    }
+
     [[noreturn]] void Fail(const std::string& why) const
     {
         throw std::runtime_error("ttff.csv line " + std::to_string(m_line) + ": " + why);
@@ -172,6 +191,11 @@ TrialRecord ParseRecord(const RowReader& row)
             row.Fail("systems holds no system count: " + word);
         record.systems.push_back(*system);
     }
+    record.wireTtffMs = row.Number("wire_ttff_ms");
+    record.noFixMs = row.Number("no_fix_ms");
+    record.chipTtff = row.Number("chip_ttff_s");
+    record.epochs = row.Count("epochs");
+    record.checksumErrors = row.Count("checksum_errors");
     return record;
 }
 
@@ -202,6 +226,11 @@ std::string TrialCsv::Row(const TrialRecord& r)
         r.firstFix ? NumberText::Fixed(r.firstFix->longitude, 7) : std::string(),
         r.firstFix ? Optional(r.firstFix->altitude, 2) : std::string(),
         SystemsText(r.systems),
+        Optional(r.wireTtffMs, 1),
+        Optional(r.noFixMs, 1),
+        r.chipTtff ? NumberText::Shortest(*r.chipTtff) : std::string(),
+        OptionalCount(r.epochs),
+        OptionalCount(r.checksumErrors),
     };
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -62,6 +62,16 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
     emptyStartType.startType = "";
     TrialRecord systems = Passed();
     systems.systems = {{'G', 11, 9, 42.1}, {'R', 6, 5, std::nullopt}, {'E', 4, 0, std::nullopt}};
+    TrialRecord wire = systems;
+    wire.wireTtffMs = 30512.3;
+    wire.noFixMs = 812.4;
+    wire.chipTtff = 30.42;
+    wire.epochs = 31;
+    wire.checksumErrors = 2;
+    TrialRecord wireTimeout = timeout;
+    wireTimeout.noFixMs = 0.0;
+    wireTimeout.epochs = 0;
+    wireTimeout.checksumErrors = 0;
 
     const struct {
         const char* name;
@@ -71,7 +81,9 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
                 {"quoted port, chip TTFF, no altitude", awkward},
                 {"pass without position or C/N0", noPosition},
                 {"empty start type", emptyStartType},
-                {"counts by system", systems}};
+                {"counts by system", systems},
+                {"timed on the wire, chip TTFF, epochs, checksum errors", wire},
+                {"timeout with no fix timed, and zero counts", wireTimeout}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::istringstream in(TrialCsv::Header() + TrialCsv::Row(row.record));
@@ -108,19 +120,41 @@ TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)
     EXPECT_FALSE(records[1].passed);
 }
 
-// A file written before the counts by system: rows appended now carry one
-// field more than its header names, and read as before.
+// A file written before the counts by system (12 columns) or before the wire
+// timing (14): rows appended now carry fields its header does not name, and
+// read as before, without what the header lacks.
 TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
 {
-    std::string oldHeader = TrialCsv::Header();
-    oldHeader.erase(oldHeader.rfind(",systems"));
     TrialRecord record = Passed();
     record.systems = {{'G', 11, 9, 42.1}};
-    std::istringstream in(oldHeader + "\n" + TrialCsv::Row(record));
-    const auto records = TrialCsv::Read(in);
-    ASSERT_EQ(records.size(), 1u);
-    record.systems.clear();
-    EXPECT_EQ(records[0], record);
+    record.wireTtffMs = 30512.3;
+    record.noFixMs = 812.4;
+    record.chipTtff = 30.4;
+    record.epochs = 31;
+    record.checksumErrors = 0;
+    TrialRecord withoutWire = record;
+    withoutWire.wireTtffMs.reset();
+    withoutWire.noFixMs.reset();
+    withoutWire.chipTtff.reset();
+    withoutWire.epochs.reset();
+    withoutWire.checksumErrors.reset();
+    TrialRecord withoutSystems = withoutWire;
+    withoutSystems.systems.clear();
+
+    const struct {
+        const char* name;
+        const char* lastColumn;
+        TrialRecord expected;
+    } files[] = {{"12 columns", "alt_m", withoutSystems}, {"14 columns", "systems", withoutWire}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string oldHeader = TrialCsv::Header();
+        oldHeader.erase(oldHeader.find(file.lastColumn) + std::string(file.lastColumn).size());
+        std::istringstream in(oldHeader + "\n" + TrialCsv::Row(record));
+        const auto records = TrialCsv::Read(in);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], file.expected);
+    }
 }
 
 TEST(TrialCsv, NamesTheLineItCannotRead)
@@ -136,6 +170,9 @@ TEST(TrialCsv, NamesTheLineItCannotRead)
         {"pass without TTFF", header + "2,pass,\n", "line 3: a passed trial"},
         {"not our header", "a,b,c\n1,2,3\n", "line 1"},
         {"a system count without its numbers", "result,ttff_s,systems\npass,30,G:9\n", "line 2: systems"},
+        {"epochs not a whole number", "result,ttff_s,epochs\npass,30,31.5\n", "line 2: column epochs"},
+        {"negative checksum errors", "result,ttff_s,checksum_errors\npass,30,-1\n", "line 2: column checksum_errors"},
+        {"wire TTFF not a number", "result,ttff_s,wire_ttff_ms\npass,30,3O512\n", "line 2: column wire_ttff_ms"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
