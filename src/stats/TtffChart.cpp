@@ -65,14 +65,16 @@ void TrialsPanel(SvgWriter& svg, const TtffReport& report, const std::vector<std
 {
     const double top = 40;
     const double bottom = kTrialsHeight - 40;
-    const auto& records = report.Records();
+    const std::vector<TrialRecord> records = report.JudgedRecords();
     const auto limit = LimitOf(report);
     double maxValue = limit.value_or(1);
     for (const TrialRecord& r : records)
         maxValue = std::max(maxValue, r.ttff.value_or(0));
     maxValue *= 1.1;
 
-    svg.Text(kWidth / 2, 22, "TTFF per trial", R"(text-anchor="middle" font-size="16")");
+    const std::string title =
+        report.Figure() == TtffFigure::Wire ? "TTFF per trial, timed on the wire" : "TTFF per trial";
+    svg.Text(kWidth / 2, 22, title, R"(text-anchor="middle" font-size="16")");
     YAxis(svg, top, bottom, maxValue, "TTFF (s)");
     const double plotWidth = kWidth - kLeft - kRight;
     const double slot = plotWidth / static_cast<double>(std::max<std::size_t>(records.size(), 1));
@@ -155,10 +157,11 @@ std::string TtffChart::Svg(const TtffReport& report)
         types.push_back(s.label);
     SvgWriter svg(kWidth, kTrialsHeight + kHistogramHeight * static_cast<double>(types.size()));
     TrialsPanel(svg, report, types);
+    const std::vector<TrialRecord> records = report.JudgedRecords();
     double offset = kTrialsHeight;
     for (const std::string& type : types) {
         std::vector<double> ttffs;
-        for (const TrialRecord& r : report.Records()) {
+        for (const TrialRecord& r : records) {
             if (r.startType == type && r.passed && r.ttff)
                 ttffs.push_back(*r.ttff);
         }

@@ -3,6 +3,7 @@
 #include "stats/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -48,6 +49,19 @@ json PositionJson(const std::optional<GeoPosition>& position)
     return {{"lat_deg", position->latitude}, {"lon_deg", position->longitude}, {"alt_m", Optional(position->altitude)}};
 }
 
+std::optional<int> OptionalCount(const json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return std::nullopt;
+    return found->get<int>();
+}
+
+json Optional(const std::optional<int>& value)
+{
+    return value ? json(*value) : json(nullptr);
+}
+
 std::optional<GeoPosition> PositionFrom(const json& value)
 {
     if (value.is_null())
@@ -86,17 +100,38 @@ TtffReport::TtffReport(std::vector<TrialRecord> records, ReportOptions options)
 {
 }
 
+std::vector<TrialRecord> TtffReport::JudgedRecords() const
+{
+    if (Figure() == TtffFigure::Ticks)
+        return m_records;
+    std::vector<TrialRecord> judged = m_records;
+    for (TrialRecord& r : judged) {
+        if (!r.passed)
+            continue;
+        if (!r.wireTtffMs) {
+            throw std::runtime_error("trial " + std::to_string(r.trial) + " (" + r.startType + ", " + StationOf(r) +
+                                     ") has no TTFF timed on the wire: choose --figure ticks");
+        }
+        // To the tenth of a millisecond that ttff.csv keeps, so that the
+        // records of a test and the same records read back from its file
+        // make the same statistics.
+        r.ttff = std::round(*r.wireTtffMs * 10) / 10000;
+    }
+    return judged;
+}
+
 std::vector<TtffSummary> TtffReport::PerStation() const
 {
+    const std::vector<TrialRecord> records = JudgedRecords();
     std::vector<std::string> stations;
-    for (const TrialRecord& record : m_records) {
+    for (const TrialRecord& record : records) {
         if (std::find(stations.begin(), stations.end(), StationOf(record)) == stations.end())
             stations.push_back(StationOf(record));
     }
     std::vector<TtffSummary> summaries;
     for (const std::string& station : stations) {
         summaries.push_back(TtffStatistics::Summarise(
-            Where(m_records, [&](const TrialRecord& r) { return StationOf(r) == station; }), station));
+            Where(records, [&](const TrialRecord& r) { return StationOf(r) == station; }), station));
     }
     return summaries;
 }
@@ -122,7 +157,7 @@ std::optional<TtffVerdict> TtffReport::Verdict() const
 {
     if (!m_options.criteria)
         return std::nullopt;
-    return TtffVerdict::Evaluate(m_records, *m_options.criteria);
+    return TtffVerdict::Evaluate(JudgedRecords(), *m_options.criteria);
 }
 
 nlohmann::json TtffReport::ToJson() const
@@ -142,7 +177,12 @@ nlohmann::json TtffReport::ToJson() const
                           {"used_sats", r.usedSatellites},
                           {"first_fix", PositionJson(r.firstFix)},
                           {"error_2d_m", error ? json(error->horizontal) : json(nullptr)},
-                          {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)}});
+                          {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)},
+                          {"wire_ttff_ms", Optional(r.wireTtffMs)},
+                          {"no_fix_ms", Optional(r.noFixMs)},
+                          {"chip_ttff_s", Optional(r.chipTtff)},
+                          {"epochs", Optional(r.epochs)},
+                          {"checksum_errors", Optional(r.checksumErrors)}});
         if (!r.systems.empty())
             trials.back()["systems"] = SystemsJson(r.systems);
     }
@@ -156,6 +196,7 @@ nlohmann::json TtffReport::ToJson() const
         {"station", {{"name", "vantrel"}, {"version", m_options.stationVersion}}},
         {"simulator", m_options.simulatorVersion.empty() ? json(nullptr) : json({{"version", m_options.simulatorVersion}})},
         {"settings", m_options.settings},
+        {"figure", TtffFigureText(Figure())},
         {"stations", m_options.stations},
         {"reference", PositionJson(m_options.reference)},
         {"trials", trials},
@@ -198,6 +239,11 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
             r.averageCn0 = OptionalNumber(t, "avg_cn0_dbhz");
             r.usedSatellites = t.at("used_sats").get<int>();
             r.firstFix = PositionFrom(t.at("first_fix"));
+            r.wireTtffMs = OptionalNumber(t, "wire_ttff_ms");
+            r.noFixMs = OptionalNumber(t, "no_fix_ms");
+            r.chipTtff = OptionalNumber(t, "chip_ttff_s");
+            r.epochs = OptionalCount(t, "epochs");
+            r.checksumErrors = OptionalCount(t, "checksum_errors");
             for (const json& s : t.value("systems", json::array())) {
                 const std::string system = s.at("system").get<std::string>();
                 if (system.size() != 1)
@@ -211,6 +257,10 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
         options.reference = PositionFrom(document.value("reference", json(nullptr)));
         options.settings = document.value("settings", json::object());
         options.stations = document.value("stations", json::array());
+        const std::string figure = document.value("figure", "ticks");
+        options.figure = ParseTtffFigure(figure);
+        if (!options.figure)
+            throw std::runtime_error("not a TTFF report: the figure is neither ticks nor wire: " + figure);
         const json verdict = document.value("verdict", json(nullptr));
         if (!verdict.is_null()) {
             options.criteria = VerdictCriteria{verdict.at("pass_ttff_s").get<double>(),
@@ -231,9 +281,10 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
 std::vector<std::string> TtffReport::SummaryLines() const
 {
     std::vector<std::string> lines;
+    const std::string figure = Figure() == TtffFigure::Wire ? " (wire)" : "";
     auto add = [&](const TtffSummary& s, const std::vector<FixError>& errors) {
-        std::string line = "statistics: " + s.label + ": trials " + std::to_string(s.trials) + ", passes " +
-                           std::to_string(s.passes) + ", timeouts " + std::to_string(s.timeouts) + ", success " +
+        std::string line = "statistics" + figure + ": " + s.label + ": trials " + std::to_string(s.trials) +
+                           ", passes " + std::to_string(s.passes) + ", timeouts " + std::to_string(s.timeouts) + ", success " +
                            NumberText::Fixed(s.successRate * 100, 1) + "%, TTFF min " + Seconds(s.min) +
                            ", median " + Seconds(s.median) + ", mean " + Seconds(s.mean) + ", p95 " +
                            Seconds(s.p95) + ", max " + Seconds(s.max) + ", sd " + Seconds(s.stddev);
@@ -255,6 +306,6 @@ std::vector<std::string> TtffReport::SummaryLines() const
         add(Overall(), Errors(m_records));
     }
     if (const auto verdict = Verdict())
-        lines.push_back("verdict: " + verdict->Line());
+        lines.push_back("verdict" + figure + ": " + verdict->Line());
     return lines;
 }

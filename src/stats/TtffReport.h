@@ -4,6 +4,7 @@
 // settings of the test, as JSON; and the records read back from a report.
 #include "stats/PositionError.h"
 #include "stats/TrialRecord.h"
+#include "stats/TtffFigure.h"
 #include "stats/TtffStatistics.h"
 #include "stats/TtffVerdict.h"
 
@@ -23,6 +24,9 @@ struct ReportOptions {
     // The stations of a test run side by side, one object each (name,
     // model, port, working directory, outcome); empty for one station.
     nlohmann::json stations = nlohmann::json::array();
+    // The TTFF that the statistics, the verdict and the chart take; none
+    // is ticks, or for a report read back the figure it was written with.
+    std::optional<TtffFigure> figure;
 };
 
 class TtffReport {
@@ -31,10 +35,15 @@ public:
 
     const std::vector<TrialRecord>& Records() const { return m_records; }
     const ReportOptions& Options() const { return m_options; }
-    std::vector<TtffSummary> PerStartType() const { return TtffStatistics::PerStartType(m_records); }
+    TtffFigure Figure() const { return m_options.figure.value_or(TtffFigure::Ticks); }
+    // The records with the figure chosen as their TTFF (ttff), as the
+    // statistics, the verdict and the chart see them. Throws
+    // std::runtime_error when a passed trial lacks the figure.
+    std::vector<TrialRecord> JudgedRecords() const;
+    std::vector<TtffSummary> PerStartType() const { return TtffStatistics::PerStartType(JudgedRecords()); }
     // One summary per station (model and port), in order of appearance.
     std::vector<TtffSummary> PerStation() const;
-    TtffSummary Overall() const { return TtffStatistics::Summarise(m_records, "all"); }
+    TtffSummary Overall() const { return TtffStatistics::Summarise(JudgedRecords(), "all"); }
     // The error of each record's first fix; none without a reference or fix.
     std::optional<FixError> ErrorOf(const TrialRecord& record) const;
     std::vector<FixError> Errors(const std::vector<TrialRecord>& records) const;
@@ -45,7 +54,8 @@ public:
     // std::runtime_error when the document is not one.
     static TtffReport FromJson(const nlohmann::json& document);
 
-    // The statistics and the verdict as the lines the command prints.
+    // The statistics and the verdict as the lines the command prints; with
+    // the wire's figure each line says so.
     std::vector<std::string> SummaryLines() const;
 
     static std::string StationOf(const TrialRecord& record) { return record.model + " " + record.port; }

@@ -71,6 +71,8 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
         merged.reference = options.reference;
     if (options.criteria)
         merged.criteria = options.criteria;
+    if (options.figure)
+        merged.figure = options.figure;
     if (!options.stationVersion.empty())
         merged.stationVersion = options.stationVersion;
     return TtffReport(stored.Records(), merged);

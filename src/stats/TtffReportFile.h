@@ -14,7 +14,7 @@ public:
     // be written.
     static void Write(const std::string& path, const TtffReport& report);
     // A report from a .csv (records only, with these options) or a .json
-    // (records and the options it was written with; the given ones win
-    // where set). Throws std::runtime_error.
+    // (records and the options it was written with, the figure among them;
+    // the given ones win where set). Throws std::runtime_error.
     static TtffReport Read(const std::string& path, const ReportOptions& options);
 };

@@ -61,12 +61,98 @@ TEST(TtffReport, JsonReadsBackToTheSameReport)
         TtffReport original = FixtureReport(withVerdict);
         std::vector<TrialRecord> records = original.Records();
         records.front().systems = {{'G', 11, 9, 42.1}, {'R', 6, 5, std::nullopt}};
+        records.front().wireTtffMs = 30512.3;
+        records.front().noFixMs = 812.4;
+        records.front().chipTtff = 30.42;
+        records.front().epochs = 31;
+        records.front().checksumErrors = 2;
         original = TtffReport(records, original.Options());
-        const TtffReport back = TtffReport::FromJson(original.ToJson());
+        const nlohmann::json json = original.ToJson();
+        EXPECT_EQ(json["trials"][0]["wire_ttff_ms"], 30512.3);
+        EXPECT_EQ(json["trials"][0]["checksum_errors"], 2);
+        EXPECT_TRUE(json["trials"][1]["epochs"].is_null());
+        EXPECT_EQ(json["figure"], "ticks");
+        const TtffReport back = TtffReport::FromJson(json);
         EXPECT_EQ(back.Records(), original.Records());
-        EXPECT_EQ(back.ToJson(), original.ToJson());
+        EXPECT_EQ(back.ToJson(), json);
     }
     EXPECT_THROW(TtffReport::FromJson({{"trials", {{{"trial", "one"}}}}}), std::runtime_error);
+}
+
+// A report written before the wire timing: no figure, no wire fields.
+TEST(TtffReport, OlderJsonReadsWithoutTheWireFields)
+{
+    nlohmann::json old = FixtureReport(true).ToJson();
+    old.erase("figure");
+    for (nlohmann::json& trial : old["trials"]) {
+        for (const char* key : {"wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors"})
+            trial.erase(key);
+    }
+    const TtffReport back = TtffReport::FromJson(old);
+    EXPECT_EQ(back.Records(), FixtureReport(true).Records());
+    EXPECT_EQ(back.Figure(), TtffFigure::Ticks);
+
+    old["figure"] = "chip";
+    EXPECT_THROW(TtffReport::FromJson(old), std::runtime_error);
+}
+
+// Four cold starts booked at 31, 33, 46 and 47 s on the ticks, timed at
+// 30.5, 32.6, 44.9 and 45.0 s on the wire, and a timeout.
+TtffReport WireFixtureReport(std::optional<TtffFigure> figure)
+{
+    ReportOptions options;
+    options.criteria = VerdictCriteria{45, 0.3, 0.95};
+    options.figure = figure;
+    return TtffReport(TrialCsv::ReadFile(STATS_FIXTURE_DIR "/ttff-wire.csv"), options);
+}
+
+TEST(TtffReport, TheWireFigureMakesStatisticsVerdictAndChart)
+{
+    const TtffReport ticks = WireFixtureReport(std::nullopt);
+    const TtffReport wire = WireFixtureReport(TtffFigure::Wire);
+    EXPECT_DOUBLE_EQ(*ticks.Overall().max, 47);
+    EXPECT_EQ(*wire.Overall().max, 44.9502);
+    EXPECT_DOUBLE_EQ(*wire.PerStartType().front().min, 30.5123);
+    EXPECT_DOUBLE_EQ(*wire.PerStation().front().min, 30.5123);
+    EXPECT_EQ(wire.Overall().timeouts, 1);
+    EXPECT_EQ(ticks.Verdict()->within, 2);
+    EXPECT_EQ(wire.Verdict()->within, 4);
+    EXPECT_FALSE(ticks.Verdict()->passed);
+    EXPECT_TRUE(wire.Verdict()->passed);
+
+    // The trials keep both raw figures whichever judges them.
+    const nlohmann::json json = wire.ToJson();
+    EXPECT_EQ(json["figure"], "wire");
+    EXPECT_EQ(json["trials"][3]["ttff_s"], 47.0);
+    EXPECT_EQ(json["trials"][3]["wire_ttff_ms"], 44950.2);
+    EXPECT_EQ(json["verdict"]["result"], "PASS");
+    EXPECT_EQ(TtffReport::FromJson(json).Figure(), TtffFigure::Wire);
+
+    const auto lines = wire.SummaryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("statistics (wire): Cold Start: trials 5, passes 4", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("verdict (wire): PASS: 4 of 5", 0), 0u) << lines[1];
+    EXPECT_EQ(ticks.SummaryLines()[1].rfind("verdict: FAIL: 2 of 5", 0), 0u);
+
+    const std::string svg = TtffChart::Svg(wire);
+    EXPECT_NE(svg.find("TTFF per trial, timed on the wire"), std::string::npos);
+    EXPECT_NE(svg.find("trial 4: 44.9502 s"), std::string::npos);
+}
+
+TEST(TtffReport, TheWireFigureRefusesAPassWithoutIt)
+{
+    ReportOptions options;
+    options.figure = TtffFigure::Wire;
+    const TtffReport report(TrialCsv::ReadFile(STATS_FIXTURE_DIR "/ttff.csv"), options);
+    try {
+        report.SummaryLines();
+        ADD_FAILURE() << "judged on the wire without its figure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "trial 1 (Cold Start, RX10 /dev/pts/7) has no TTFF timed on the wire: choose --figure ticks");
+    }
+    EXPECT_THROW(report.ToJson(), std::runtime_error);
+    EXPECT_THROW(TtffChart::Svg(report), std::runtime_error);
 }
 
 TEST(TtffReport, SvgShowsEveryTrialTheLimitAndAHistogramPerStartType)
