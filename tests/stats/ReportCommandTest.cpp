@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,69 @@ TEST(ReportCommand, ReportsRoundTripThroughReport)
     EXPECT_EQ(TrialCsv::ReadFile(dir / "c.csv"), TrialCsv::ReadFile(kFixture));
 }
 
+// Files written before the counts by system (12 columns) and before the wire
+// timing (14), each with a row of today's 19 fields appended.
+TEST(ReportCommand, OlderTtffCsvFilesStillLoad)
+{
+    for (const char* name : {"ttff-12-appended.csv", "ttff-14-appended.csv"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string input = std::string(STATS_FIXTURE_DIR "/") + name;
+        const CliRun run = RunCli("report " + input + " --out " + dir / "r.json");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("statistics: Cold Start: trials 3, passes 2, timeouts 1"), std::string::npos)
+            << run.output;
+        const auto json = nlohmann::json::parse(Slurp(dir / "r.json"));
+        ASSERT_EQ(json["trials"].size(), 3u);
+        EXPECT_EQ(json["trials"][2]["result"], "pass");
+        EXPECT_TRUE(json["trials"][2]["wire_ttff_ms"].is_null());
+        EXPECT_TRUE(json["trials"][2]["epochs"].is_null());
+
+        // Their passes were never timed on the wire.
+        const CliRun wire = RunCli("report " + input + " --out " + dir / "w.json --figure wire");
+        EXPECT_EQ(wire.status, 1) << wire.output;
+        EXPECT_NE(wire.output.find("report: trial 1 (Cold Start, "), std::string::npos) << wire.output;
+        EXPECT_NE(wire.output.find("has no TTFF timed on the wire: choose --figure ticks"), std::string::npos)
+            << wire.output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "w.json"));
+    }
+}
+
+// Booked at 31, 33, 46 and 47 s on the ticks, timed within 45 s on the wire.
+TEST(ReportCommand, TheFigureChoosesStatisticsAndVerdict)
+{
+    TempDir dir;
+    const std::string input = STATS_FIXTURE_DIR "/ttff-wire.csv";
+    const std::string verdict = " --pass-ttff 45 --pass-rate 0.3";
+    const CliRun ticks = RunCli("report " + input + " --out " + dir / "t.json" + verdict);
+    EXPECT_EQ(ticks.status, 1) << ticks.output;
+    EXPECT_NE(ticks.output.find("statistics: Cold Start: trials 5, passes 4, timeouts 1, success 80.0%, TTFF min 31.0 s"),
+              std::string::npos)
+        << ticks.output;
+    EXPECT_NE(ticks.output.find("verdict: FAIL: 2 of 5"), std::string::npos) << ticks.output;
+
+    const CliRun wire = RunCli("report " + input + " --out " + dir / "w.json --figure wire" + verdict);
+    EXPECT_EQ(wire.status, 0) << wire.output;
+    EXPECT_NE(wire.output.find("statistics (wire): Cold Start: trials 5, passes 4, timeouts 1, success 80.0%, TTFF "
+                               "min 30.5 s, median 38.7 s"),
+              std::string::npos)
+        << wire.output;
+    EXPECT_NE(wire.output.find("verdict (wire): PASS: 4 of 5"), std::string::npos) << wire.output;
+    const auto json = nlohmann::json::parse(Slurp(dir / "w.json"));
+    EXPECT_EQ(json["figure"], "wire");
+    EXPECT_EQ(json["trials"][0]["ttff_s"], 31.0);
+    EXPECT_EQ(json["trials"][0]["wire_ttff_ms"], 30512.3);
+
+    // A .json report keeps its figure unless --figure is given again.
+    const CliRun again = RunCli("report " + dir / "w.json" + " --out " + dir / "again.csv");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("verdict (wire): PASS"), std::string::npos) << again.output;
+    EXPECT_EQ(TrialCsv::ReadFile(dir / "again.csv"), TrialCsv::ReadFile(input));
+    const CliRun back = RunCli("report " + dir / "w.json" + " --out " + dir / "back.json --figure ticks");
+    EXPECT_EQ(back.status, 1) << back.output;
+    EXPECT_NE(back.output.find("verdict: FAIL: 2 of 5"), std::string::npos) << back.output;
+}
+
 TEST(ReportCommand, SvgShowsTrialsAndLimit)
 {
     TempDir dir;
@@ -80,6 +144,7 @@ TEST(ReportCommand, RefusesWhatItCannotUse)
         {"unreadable row", "report " + dir / "bad.csv" + " --out " + dir / "r.json", "line 2"},
         {"unknown report form", "report " + kFixture + " --out " + dir / "r.txt", ".csv, .json or .svg"},
         {"bad reference", "report " + kFixture + " --out " + dir / "r.json --reference 48.1", "LAT,LON"},
+        {"unknown figure", "report " + kFixture + " --out " + dir / "r.json --figure chip", "ticks or wire"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,10 +1,11 @@
 #pragma once
 // "report INPUT --out FILE [--reference LAT,LON[,ALT]] [--pass-ttff S
-// [--pass-rate P] [--confidence C]]": statistics, verdict and a report
-// (.csv, .json or .svg) from the trials of a ttff.csv written by the window
-// or the CLI, or of a .json report (whose reference and criteria are used
-// unless given again). Exit status: the verdict's (0 PASS, 1 FAIL) when one
-// was asked for, else 0; 1 when the input cannot be read; 2 for wrong usage.
+// [--pass-rate P] [--confidence C]] [--figure ticks|wire]": statistics,
+// verdict and a report (.csv, .json or .svg) from the trials of a ttff.csv
+// written by the window or the CLI, or of a .json report (whose reference,
+// criteria and figure are used unless given again). Exit status: the
+// verdict's (0 PASS, 1 FAIL) when one was asked for, else 0; 1 when the
+// input cannot be read or a passed trial lacks the figure; 2 for wrong usage.
 #include "ReportSettings.h"
 
 #include <CLI/CLI.hpp>

@@ -24,6 +24,10 @@ void ReportSettings::AddTo(CLI::App& command, const std::string& reportOption, b
         ->check(CLI::Range(0.0, 1.0));
     command.add_option("--confidence", m_confidence, "verdict: confidence of the one-sided bound (default 0.95)")
         ->check(CLI::Range(0.5, 0.9999));
+    command
+        .add_option("--figure", m_figure,
+                    "statistics and verdict on the TTFF booked by ticks (default) or timed on the wire")
+        ->check([](const std::string& text) { return ParseTtffFigure(text) ? std::string() : "expected ticks or wire"; });
 }
 
 ReportOptions ReportSettings::Options() const
@@ -33,6 +37,8 @@ ReportOptions ReportSettings::Options() const
         options.reference = PositionError::ParseReference(m_reference);
     if (m_passTtff > 0)
         options.criteria = VerdictCriteria{m_passTtff, m_passRate, m_confidence};
+    if (!m_figure.empty())
+        options.figure = ParseTtffFigure(m_figure);
     options.stationVersion = VANTREL_VERSION;
     return options;
 }

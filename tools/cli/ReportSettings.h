@@ -1,7 +1,8 @@
 #pragma once
 // The options that turn trial records into statistics, a verdict and a
 // report file, shared by "ttff" and "report": --reference LAT,LON[,ALT],
-// --pass-ttff S, --pass-rate P, --confidence C and the report file.
+// --pass-ttff S, --pass-rate P, --confidence C, --figure ticks|wire and the
+// report file.
 #include "stats/TtffReport.h"
 
 #include <CLI/CLI.hpp>
@@ -13,7 +14,8 @@ class ReportSettings {
 public:
     // `reportOption` names the option of the report file ("--report" or "--out").
     void AddTo(CLI::App& command, const std::string& reportOption, bool reportRequired);
-    // The options as given: the reference and the verdict's criteria when set.
+    // The options as given: the reference, the verdict's criteria and the
+    // figure when set.
     ReportOptions Options() const;
     const std::string& ReportPath() const { return m_reportPath; }
     // The --reference text as given; empty when none.
@@ -31,4 +33,5 @@ private:
     double m_passTtff = -1;
     double m_passRate = 0.95;
     double m_confidence = 0.95;
+    std::string m_figure;
 };
