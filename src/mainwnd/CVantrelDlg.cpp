@@ -32,6 +32,11 @@ const MessageEntry<CVantrelDlg> kMessageMap[] = {
 CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate())
 {
     m_skyView.SetChannelSource([this] { return SkySatellites(); });
+    // Every byte of the GPS stream, the restart exchange's replies included,
+    // as the port takes it in.
+    m_ports[0].SetStreamTap([this](std::uint64_t offset, std::string_view text) {
+        m_wireClock.Take(offset, text, [this](std::uint64_t at) { return m_ports[0].ArrivalOf(at); });
+    });
 }
 
 CVantrelDlg::~CVantrelDlg()

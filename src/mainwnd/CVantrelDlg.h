@@ -15,6 +15,7 @@
 #include "mainwnd/RunWorker.h"
 #include "mainwnd/StationLog.h"
 #include "mainwnd/TtffCycle.h"
+#include "mainwnd/WireClock.h"
 #include "nmea/NmeaField.h"
 #include "nmea/NmeaFramer.h"
 #include "nmea/NmeaReceiver.h"
@@ -184,7 +185,8 @@ private:
     void EndOfTest();
 
     // Trial records
-    void RecordTrial(bool passed);
+    const TrialRecord& RecordTrial(bool passed);
+    void ArmWireClock();
     void NoteFirstFix(const ReceiverState& state);
     void NoteFixSignal(const ReceiverState& state);
     void ForgetFirstFix();
@@ -231,6 +233,8 @@ private:
     int m_saveLog = 0;
     std::string m_jobId;
 
+    // Before the ports, whose stream tap feeds it: it outlives them.
+    WireClock m_wireClock;
     std::array<CMySerial, 3> m_ports;
     std::array<std::string, 3> m_portNames;
     RunWorker m_run;

@@ -75,7 +75,7 @@ CVantrelDlg::FixNote CVantrelDlg::FirstFixNote()
     return m_firstFix;
 }
 
-void CVantrelDlg::RecordTrial(bool passed)
+const TrialRecord& CVantrelDlg::RecordTrial(bool passed)
 {
     TrialRecord record;
     record.trial = m_cycle.TrialNumber();
@@ -95,5 +95,14 @@ void CVantrelDlg::RecordTrial(bool passed)
         record.firstFix = fix.position;
         record.systems = fix.systems;
     }
+    const WireClock::Trial wire = m_wireClock.Finish();
+    record.wireTtffMs = passed ? wire.ttffMs : std::nullopt;
+    record.noFixMs = wire.noFixMs;
+    record.chipTtff = wire.chipTtff;
+    if (wire.timed) {
+        record.epochs = wire.epochs;
+        record.checksumErrors = wire.checksumErrors;
+    }
     m_cycle.Keep(record);
+    return m_cycle.Records().back();
 }

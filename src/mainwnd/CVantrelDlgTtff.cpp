@@ -6,6 +6,7 @@
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -27,6 +28,21 @@ ModuleModel::Restart RestartOf(int modelIndex)
 {
     const ModuleModel* model = ModuleModel::OfIndex(modelIndex);
     return model ? model->restart : ModuleModel::Restart::NmeaOnGps;
+}
+
+// The trial as timed on the wire, for the line after its pass line.
+std::string WireLine(const TrialRecord& record)
+{
+    std::string line = Format("[INFO:] [%d T]", record.trial);
+    if (!record.wireTtffMs)
+        return line + "Wire TTFF not measured";
+    line += Format("Wire TTFF %.3fs", *record.wireTtffMs / 1000);
+    if (record.noFixMs)
+        line += Format(", no fix after %.3fs", *record.noFixMs / 1000);
+    line += Format(", %d epochs, %d checksum errors", record.epochs.value_or(0), record.checksumErrors.value_or(0));
+    if (record.chipTtff)
+        line += Format(", chip TTFF %.1fs", *record.chipTtff);
+    return line;
 }
 
 } // namespace
@@ -66,6 +82,7 @@ void CVantrelDlg::OnStart()
 void CVantrelDlg::OnStop()
 {
     KillTimer(kTtffTimer);
+    m_wireClock.Finish();
     // The runner goes back to the job's own mode between tests.
     if (RestartOf(m_set->m_nModel) == ModuleModel::Restart::Runner) {
         StopRunner();
@@ -93,10 +110,13 @@ bool CVantrelDlg::SendRestart(int model)
         if (startType < 0 || startType > 2)
             return true;
         StopRunner();
+        ArmWireClock();
         if (!StartRunner(kModes[startType])) {
+            m_wireClock.Finish();
             AppendStatus("[FAIL:] Module Restart fail!Please check.");
             return false;
         }
+        m_wireClock.RestartedAt(std::chrono::steady_clock::now());
         return true;
     }
     if (route == ModuleModel::Restart::AtResetThenNmea) {
@@ -108,13 +128,25 @@ bool CVantrelDlg::SendRestart(int model)
         AppendRaw("[INFO:] " + reset + " Cold start!");
     }
     const std::string& restart = m_cycle.RestartCommand();
+    ArmWireClock();
     if (!m_ports[0].SendAndExpect(restart, "$", m_timeLimit)) {
+        m_wireClock.Finish();
         AppendStatus("[FAIL:] Connect module timeout!please check.");
         SetDlgItemText(IDC_INFO, "[FAIL] Connect timeout!please check.");
         return false;
     }
+    // The restart took effect once its last byte was on the line; the reply
+    // read after that is already part of the trial.
+    if (const auto written = m_ports[0].LastWriteEnd())
+        m_wireClock.RestartedAt(*written);
     AppendRaw("[==INFO==] " + restart);
     return true;
+}
+
+void CVantrelDlg::ArmWireClock()
+{
+    const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel);
+    m_wireClock.Arm(model && model->chipReportDecidesFix, m_allTalkers ? Talkers::All : Talkers::Gp);
 }
 
 void CVantrelDlg::OnTimer(int id)
@@ -151,7 +183,7 @@ void CVantrelDlg::TrialPassed()
     SetDlgItemText(IDC_TTFF, Format("%.1fs", ttff));
     SetDlgItemText(IDC_TTFF_TOTALS, Format("[%d Times]  [AVG TTFF: %.1fs]", pass.trial, pass.average));
     AppendStatus(Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", pass.trial, ttff, pass.average));
-    RecordTrial(true);
+    AppendStatus(WireLine(RecordTrial(true)));
     RestartForNextTrial();
 }
 
@@ -168,6 +200,7 @@ void CVantrelDlg::RestartForNextTrial()
 
 void CVantrelDlg::EndOfTest()
 {
+    m_wireClock.Finish();
     m_cycle.End();
     KillTimer(kTtffTimer);
     // The runner goes back to the job's own mode between tests.

@@ -404,7 +404,10 @@ std::string CMySerial::ReadText()
     std::size_t received = 0;
     {
         std::lock_guard lock(m_portLock);
+        const std::uint64_t offset = m_delivered;
         received = Read(text.data(), text.size());
+        if (m_streamTap && received > 0)
+            m_streamTap(offset, std::string_view(text.data(), received));
     }
     text.resize(received);
     return text;
@@ -425,6 +428,12 @@ void CMySerial::SetReplyTap(ReplyTap tap)
 {
     std::lock_guard lock(m_portLock);
     m_replyTap = std::move(tap);
+}
+
+void CMySerial::SetStreamTap(StreamTap tap)
+{
+    std::lock_guard lock(m_portLock);
+    m_streamTap = std::move(tap);
 }
 
 bool CMySerial::SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One serial port of the station (GPS, Main or PAIR): blocking byte input and output with
@@ -65,6 +66,12 @@ public:
     // Called with the port lock held, on the thread of the exchange.
     using ReplyTap = std::function<void(std::uint64_t offset, const std::string& reply)>;
     void SetReplyTap(ReplyTap tap);
+    // Told of every non-empty text that ReadText delivers, the reading loop's
+    // and the exchanges' replies alike, with its stream offset: one caller
+    // sees the whole stream in order, each byte once. Called with the port
+    // lock held, on the thread of the read; it must not read the port.
+    using StreamTap = std::function<void(std::uint64_t offset, std::string_view text)>;
+    void SetStreamTap(StreamTap tap);
     // Bytes delivered by Read since the last successful Open.
     std::uint64_t Delivered() const { return m_delivered; }
     // When the byte at `offset` of the stream (counted as Delivered counts)
@@ -102,7 +109,8 @@ private:
     std::atomic<bool> m_exchangesCancelled{false};
     std::atomic<std::uint64_t> m_delivered{0};
     std::recursive_mutex m_portLock;
-    ReplyTap m_replyTap; // guarded by m_portLock
+    ReplyTap m_replyTap;   // guarded by m_portLock
+    StreamTap m_streamTap; // guarded by m_portLock
 
     // The stream offset of the first byte of each system read, and when it
     // returned; the newest kArrivalMarks, cleared by Open.

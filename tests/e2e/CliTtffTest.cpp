@@ -65,8 +65,11 @@ TEST_F(CliTtffTest, EveryModelPassesAgainstTheModule)
         const CliResult result = Ttff(PortOptions(model, ports), {"--start", "cold", "--limit", "30", "--trials", "1"});
         EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
         const auto status = StatusOf(result);
-        ASSERT_FALSE(status.empty());
-        EXPECT_EQ(status.back().rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.back();
+        ASSERT_GE(status.size(), 2u);
+        EXPECT_EQ(status.end()[-2].rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.end()[-2];
+        // Every model's trial, the runner's too, is timed on the wire.
+        EXPECT_EQ(status.back().rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << status.back();
+        EXPECT_EQ(status.back().find("not measured"), std::string::npos) << status.back();
         EndCase();
     }
 }
@@ -79,8 +82,8 @@ TEST_F(CliTtffTest, AMultiSystemModulePassesWhenEveryTalkerIsRead)
     const CliResult result = Ttff(options, {"--start", "cold", "--limit", "30", "--trials", "2"});
     EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
     const auto status = StatusOf(result);
-    ASSERT_FALSE(status.empty());
-    EXPECT_EQ(status.back().rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.back();
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status.end()[-2].rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.end()[-2];
     // Each trial records its satellites by system at the first fix.
     for (const TrialRecord& record : TrialCsv::ReadFile((WorkDir().Path() / "ttff.csv").string())) {
         std::string systems;
@@ -89,6 +92,8 @@ TEST_F(CliTtffTest, AMultiSystemModulePassesWhenEveryTalkerIsRead)
             EXPECT_GT(count.used, 0) << count.system;
         }
         EXPECT_EQ(systems, "EGR");
+        // Every talker's fix ends the trial on the wire too.
+        EXPECT_TRUE(record.wireTtffMs);
     }
 }
 

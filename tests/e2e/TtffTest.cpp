@@ -4,10 +4,13 @@
 #include "StationFixture.h"
 
 #include "res/resource.h"
+#include "sim/TruthFixes.h"
 #include "stats/TrialCsv.h"
 #include "support/CVantrelDlgTestPeer.h"
 
+#include <algorithm>
 #include <regex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -106,6 +109,47 @@ TEST_F(TtffTest, PassesAreBookedWithTheirAverageAgainstTheModule)
             ++sentences;
         }
     EXPECT_EQ(sentences, 2);
+}
+
+TEST_F(TtffTest, AWindowThreadBlockedDuringATrialShortensTheTicksButNotTheWireTtff)
+{
+    RunRx10({"--ttff-cold", "80"}); // 4 s of real time
+    PressStart(kCold, 30, 1);
+    bool blocked = false;
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+            if (!blocked && Window().Cycle().Phase() == 2) {
+                // The window's thread stalls as in a long console exchange;
+                // the reading loop goes on.
+                blocked = true;
+                std::this_thread::sleep_for(2s);
+            }
+            return !TestRunning();
+        },
+        60s));
+
+    const auto& records = Window().TrialRecords();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0].passed) << ::testing::PrintToString(StatusLines());
+    const auto fixes = simtest::TrialFixes(Truth(), "PSRF101");
+    ASSERT_EQ(fixes.size(), 1u);
+    const double truth = fixes[0].sinceRestart;
+    ASSERT_TRUE(records[0].wireTtffMs);
+    // The wire is read as the bytes come in; a loaded machine (or a
+    // sanitizer) may still hold the reading loop up for a while, far less
+    // than the two seconds that the ticks lose.
+    EXPECT_NEAR(*records[0].wireTtffMs / 1000, truth, 0.25);
+    EXPECT_LT(*records[0].ttff, truth - 1.5);
+    EXPECT_TRUE(records[0].noFixMs);
+    EXPECT_GT(records[0].epochs.value_or(0), 0);
+    EXPECT_EQ(records[0].checksumErrors, 0);
+
+    // The pass line as it always was, then the wire's line.
+    const auto lines = StatusLines();
+    const auto pass = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.rfind("[PASS:]", 0) == 0; });
+    ASSERT_NE(pass, lines.end());
+    ASSERT_NE(pass + 1, lines.end());
+    EXPECT_EQ(pass[1].rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << pass[1];
 }
 
 TEST_F(TtffTest, ATrialWithoutFixTimesOutAndEndsTheTest)
@@ -253,13 +297,16 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] [Testing TTFF: 29.0 s]");
     CVantrelDlgTestPeer(Window()).Fixed() = true;
     Tick(2); // sees the fix, then books the pass
-    EXPECT_EQ(LastStatusLine(), "[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s");
+    // The fix was set by hand, not carried on the wire: the line after the
+    // pass says so.
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[PASS:] [1 T]TTFF  30.0s, AVG TTFF: 30.0s",
+                                                        "[INFO:] [1 T]Wire TTFF not measured"}));
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
 
     // No fix: the trial fails at timing tick 451 of a 45 s limit.
     CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 450);
-    EXPECT_EQ(StatusLines().size(), 1u);
+    EXPECT_EQ(StatusLines().size(), 2u);
     Tick(1);
     EXPECT_EQ(LastStatusLine(), "[FAIL:] [2 T]Warm Start TTFF test timeout!");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
@@ -268,7 +315,7 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     Tick(1 + 399);
     CVantrelDlgTestPeer(Window()).Fixed() = true;
     Tick(2);
-    EXPECT_EQ(LastStatusLine(), "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
+    EXPECT_EQ(StatusLines().end()[-2], "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[3 Times]  [AVG TTFF: 35.0s]");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "40.0s");
     EXPECT_FALSE(TestRunning());
@@ -328,7 +375,8 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     ASSERT_TRUE(Window().Fixed());
     EXPECT_FALSE(Window().ChipFix());
     Tick(2);
-    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s"});
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s",
+                                                        "[INFO:] [1 T]Wire TTFF not measured"}));
 
     // A tick between the report and the end of its read books the chip's
     // value, even above the time limit.
@@ -337,7 +385,7 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     Window().TakeNmeaRead(report);
     CVantrelDlgTestPeer(Window()).ChipFix() = true;
     Tick(2);
-    EXPECT_EQ(LastStatusLine(), "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
+    EXPECT_EQ(StatusLines().end()[-2], "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
     EXPECT_FALSE(TestRunning());
 }
 

@@ -10,16 +10,21 @@ namespace vantrel::simtest {
 std::vector<TruthFix> TrialFixes(const std::filesystem::path& truth, const std::string& source)
 {
     std::map<long, std::string> sources;
+    std::map<long, double> restarts;
     std::vector<TruthFix> fixes;
     std::ifstream in(truth);
     for (std::string line; std::getline(in, line);) {
         const auto event = nlohmann::json::parse(line, nullptr, false);
         if (event.is_discarded())
             continue;
-        if (event["event"] == "restart")
-            sources[event["id"].get<long>()] = event["source"];
-        else if (event["event"] == "fix" && sources[event["id"].get<long>()] == source)
-            fixes.push_back({event["t"].get<double>(), event["interval"].get<double>()});
+        const long id = event.value("id", 0L);
+        if (event["event"] == "restart") {
+            sources[id] = event["source"];
+            restarts[id] = event["t"].get<double>();
+        } else if (event["event"] == "fix" && sources[id] == source) {
+            const double at = event["t"].get<double>();
+            fixes.push_back({at, event["interval"].get<double>(), at - restarts[id]});
+        }
     }
     return fixes;
 }

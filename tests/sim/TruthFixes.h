@@ -10,6 +10,7 @@ namespace vantrel::simtest {
 struct TruthFix {
     double loggedAt; // the log's "t": when the fix was logged
     double interval; // real seconds from the first epoch without fix to the fix
+    double sinceRestart; // real seconds from receiving the restart to writing the fix
 };
 
 std::vector<TruthFix> TrialFixes(const std::filesystem::path& truth, const std::string& source);
