@@ -1,21 +1,21 @@
-// How closely the station's booked TTFF follows the module's true one.
+// How closely the station's TTFF follows the module's true one, as the wire
+// times it and as the 100 ms ticks book it.
 //
-// For each start type, N trials run on the station's window (headless host)
-// against the simulated module, which writes a truth log: for every restart
-// the real time from its first epoch without fix to its first epoch with
-// one ("fix" events, field "interval", real seconds at any time scale). The
-// station counts its 100 ms ticks of real time between seeing the fix gone
-// and seeing it back, so the two are directly comparable. Warm and cold
-// starts run on an RX10 (restart sentence), hot starts on an RX30 through
-// the runner stand-in (the only model that offers HOT).
+// For each start type and each epoch rate, N trials run on the station's
+// window (headless host) against the simulated module at time scale 1. The
+// module's truth log gives, for every restart, when the module received it
+// and when it wrote its first fixed sentence: their difference is the truth.
+// Warm and cold starts run on an RX10 (restart sentence), hot starts on an
+// RX30 through the runner stand-in (the only model that offers HOT), where
+// the restart is the runner's start.
 //
-//   vantrel_ttff_accuracy [--trials N] [--time-scale K] [--hot-time-scale K] [--epochs-per-second R] [--verbose]
+//   vantrel_ttff_accuracy [--trials N] [--rates 1,10] [--warm A-B] [--cold A-B] [--hot A-B] [--baud N]
+//                         [--verbose]
 //
-// The module sends R epochs per second of real time (default 1, as a real
-// module does), whatever its clock's speed-up.
-//
-// Prints, per start type: trials passed, mean of booked minus truth, the
-// worst difference, and the share of trials within 0.1 s and 0.2 s.
+// Prints, per start type and rate: trials passed and timed out; the wire
+// TTFF minus the truth (mean, worst, trials within 20 ms); the booked TTFF
+// minus the truth (mean, worst). Exits 1 when a wire TTFF is more than 20 ms
+// from the truth or a trial could not be compared.
 #include "HeadlessStation.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
@@ -24,7 +24,6 @@
 #include "tests/support/ScopedWorkDir.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -32,20 +31,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr double kGoalMs = 20;
+
 struct Options {
     int trials = 10;
-    double timeScale = 10;   // warm and cold: 2.5-4 s of real time
-    double hotTimeScale = 1; // hot: 1-2 s of real time
-    double epochsPerSecond = 1; // real time
+    std::vector<double> rates = {1, 10}; // epochs per second
+    // Module seconds at time scale 1: short, as only the timing is measured.
+    std::string warm = "2-6";
+    std::string cold = "3-8";
+    std::string hot = "0.8-2";
+    // The RX10's line carries no more than a serial line at this rate, as a
+    // real module's does; the runner's pair is not limited.
+    int baud = 115200;
     bool verbose = false;
 };
 
@@ -57,34 +60,16 @@ struct StartKind {
 };
 
 struct Trial {
-    double booked = 0;
-    double truth = 0;
+    double wireMs = 0;
+    double bookedS = 0;
+    double truthS = 0;
 };
 
-double Seconds(Clock::time_point when)
-{
-    return std::chrono::duration<double>(when.time_since_epoch()).count();
-}
-
-// A pass line's TTFF, or a negative value for other lines.
-double BookedTtff(const std::string& line)
-{
-    static const std::regex kPass(R"(\[PASS:\] \[\d+ T\]TTFF  (\d+\.\d)s, .*)");
-    std::smatch m;
-    return std::regex_match(line, m, kPass) ? std::stod(m[1]) : -1;
-}
-
-std::vector<std::string> StatusLines(CVantrelDlg& dlg)
-{
-    std::vector<std::string> lines;
-    std::istringstream text(dlg.GetDlgItemText(IDC_STATUS));
-    for (std::string line; std::getline(text, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+struct Outcome {
+    std::vector<Trial> trials;
+    int timeouts = 0;
+    int unmatched = 0; // passes without a truth fix, or without a wire figure
+};
 
 class Bench {
 public:
@@ -95,17 +80,16 @@ public:
         fs::create_symlink(VANTREL_SIM_EXE, m_dir.Path() / "Bat/gps50");
     }
 
-    std::vector<Trial> Run(const StartKind& kind, int& timeouts)
+    Outcome Run(const StartKind& kind, double rate)
     {
-        const fs::path truth = m_dir.Path() / (std::string(kind.name) + "-truth.jsonl");
+        const fs::path truth = m_dir.Path() / (std::string(kind.name) + "-" + std::to_string(m_runs++) + ".jsonl");
         std::vector<std::unique_ptr<vantrel::simtest::SimProcess>> sims;
         StationSettings settings;
         const ModuleModel& model = *ModuleModel::Named(kind.model);
         settings.model = model.index;
         if (model.throughRunner) {
             std::ofstream(m_dir.Path() / "Bat/gpsconfig50.xml")
-                << "[CONFIG]\nTimeScale=\"" << m_options.hotTimeScale << "\"\nRate=\""
-                << m_options.epochsPerSecond / m_options.hotTimeScale
+                << "[CONFIG]\nTimeScale=\"1\"\nRate=\"" << rate << "\"\nTtffHot=\"" << m_options.hot
                 << "\"\nTruth=\"" << truth.string() << "\"\n";
             sims.push_back(Start({"pair", "--count", "2", "--json"}));
             const auto ports = sims.back()->ReadPorts();
@@ -114,8 +98,9 @@ public:
             settings.main = ports.at("pair1.a");
             settings.rfType = 0;
         } else {
-            sims.push_back(Start({"--model", "RX10", "--time-scale", std::to_string(m_options.timeScale), "--rate",
-                                  std::to_string(m_options.epochsPerSecond / m_options.timeScale), "--truth", truth.string(), "--json"}));
+            sims.push_back(Start({"--model", "RX10", "--time-scale", "1", "--rate", std::to_string(rate), "--ttff-warm",
+                                  m_options.warm, "--ttff-cold", m_options.cold, "--baud",
+                                  std::to_string(m_options.baud), "--truth", truth.string(), "--json"}));
             const auto ports = sims.back()->ReadPorts();
             settings.gps = ports.at("gps");
             settings.main = ports.at("main");
@@ -124,44 +109,33 @@ public:
         std::ostringstream printed;
         HeadlessStation station(printed);
         station.ApplySettings(settings);
-        CVantrelDlg& dlg = station.Window();
         if (!station.RunUntilReading())
             throw std::runtime_error(std::string(kind.name) + ": the bring-up failed:\n" + printed.str());
-        dlg.SetCurSel(IDC_STARTTYPE, kind.startType);
-        dlg.SetDlgItemText(IDC_TIMELIMIT, "120");
-        dlg.SetDlgItemText(IDC_TESTTIMES, std::to_string(m_options.trials));
-        dlg.UserClicked(IDC_START);
-
-        // Each pass line is noted with the time it appeared; its fix is the
-        // last trial fix logged before it.
-        std::vector<std::pair<double, double>> passes; // seen at, booked
-        std::size_t seen = 0;
-        timeouts = 0;
-        station.Host().WaitPumping([&] {
-            const auto lines = StatusLines(dlg);
-            for (; seen < lines.size(); ++seen) {
-                if (const double booked = BookedTtff(lines[seen]); booked >= 0)
-                    passes.emplace_back(Seconds(Clock::now()), booked);
-                else if (lines[seen].rfind("[FAIL:]", 0) == 0)
-                    ++timeouts;
-            }
-            return !station.Host().IsTimerRunning(dlg, 1);
-        });
-
-        const auto fixes = vantrel::simtest::TrialFixes(truth, kind.source);
-        std::vector<Trial> trials;
-        for (const auto& [seenAt, booked] : passes) {
-            const auto after = std::find_if(fixes.begin(), fixes.end(), [&](const auto& f) { return f.loggedAt > seenAt; });
-            if (after == fixes.begin())
-                continue;
-            trials.push_back({booked, std::prev(after)->interval});
-            if (m_options.verbose)
-                std::printf("  %s trial: booked %.1f s, truth %.3f s\n", kind.name, booked, trials.back().truth);
-        }
-        return trials;
+        station.RunTtff(kind.startType, 120, m_options.trials);
+        return Compare(station.Window().TrialRecords(), vantrel::simtest::TrialFixes(truth, kind.source));
     }
 
 private:
+    // The passes in order against the fixes of the trials' restarts in order:
+    // a trial that timed out left its restart without a fix.
+    static Outcome Compare(const std::vector<TrialRecord>& records, const std::vector<vantrel::simtest::TruthFix>& fixes)
+    {
+        Outcome outcome;
+        std::size_t next = 0;
+        for (const TrialRecord& record : records) {
+            if (!record.passed) {
+                ++outcome.timeouts;
+                continue;
+            }
+            if (next >= fixes.size() || !record.wireTtffMs || !record.ttff) {
+                ++outcome.unmatched;
+                continue;
+            }
+            outcome.trials.push_back({*record.wireTtffMs, *record.ttff, fixes[next++].sinceRestart});
+        }
+        return outcome;
+    }
+
     std::unique_ptr<vantrel::simtest::SimProcess> Start(const std::vector<std::string>& args)
     {
         return std::make_unique<vantrel::simtest::SimProcess>(VANTREL_SIM_EXE, args,
@@ -171,31 +145,32 @@ private:
 
     Options m_options;
     ScopedWorkDir m_dir;
+    int m_runs = 0;
 };
 
-void Report(const StartKind& kind, const std::vector<Trial>& trials, int timeouts)
+// Prints one row of the table; false when the wire missed the goal.
+bool Report(const StartKind& kind, double rate, const Outcome& outcome, bool verbose)
 {
-    if (trials.empty()) {
-        std::printf("%-5s no pass to compare (%d timed out)\n", kind.name, timeouts);
-        return;
+    double wireSum = 0, wireWorst = 0, bookedSum = 0, bookedWorst = 0;
+    int within = 0;
+    for (const Trial& t : outcome.trials) {
+        const double wire = t.wireMs - t.truthS * 1000;
+        const double booked = (t.bookedS - t.truthS) * 1000;
+        wireSum += wire;
+        bookedSum += booked;
+        if (std::fabs(wire) > std::fabs(wireWorst))
+            wireWorst = wire;
+        if (std::fabs(booked) > std::fabs(bookedWorst))
+            bookedWorst = booked;
+        within += std::fabs(wire) <= kGoalMs;
+        if (verbose)
+            std::printf("    truth %7.1f ms  wire %+7.2f ms  booked %+7.1f ms\n", t.truthS * 1000, wire, booked);
     }
-    double sum = 0;
-    double worst = 0;
-    int within01 = 0;
-    int within02 = 0;
-    for (const Trial& t : trials) {
-        const double diff = t.booked - t.truth;
-        sum += diff;
-        if (std::fabs(diff) > std::fabs(worst))
-            worst = diff;
-        // A hair of slack: the booked value has one decimal.
-        within01 += std::fabs(diff) <= 0.1 + 1e-9;
-        within02 += std::fabs(diff) <= 0.2 + 1e-9;
-    }
-    const double n = static_cast<double>(trials.size());
-    std::printf("%-5s passed %2zu, timed out %d: booked - truth mean %+.3f s, worst %+.3f s, "
-                "within 0.1 s %3.0f%%, within 0.2 s %3.0f%%\n",
-                kind.name, trials.size(), timeouts, sum / n, worst, 100 * within01 / n, 100 * within02 / n);
+    const double n = std::max<double>(1, static_cast<double>(outcome.trials.size()));
+    std::printf("| %-4s | %4g Hz | %2zu | %d | %+7.2f | %+7.2f | %2d of %2zu | %+7.1f | %+7.1f |\n", kind.name, rate,
+                outcome.trials.size(), outcome.timeouts, wireSum / n, wireWorst, within, outcome.trials.size(),
+                bookedSum / n, bookedWorst);
+    return outcome.unmatched == 0 && within == static_cast<int>(outcome.trials.size()) && !outcome.trials.empty();
 }
 
 } // namespace
@@ -203,14 +178,13 @@ void Report(const StartKind& kind, const std::vector<Trial>& trials, int timeout
 int main(int argc, char** argv)
 {
     Options options;
-    CLI::App app{"TTFF accuracy of the station against the simulated module's truth log"};
-    app.add_option("--trials", options.trials, "trials per start type")->check(CLI::PositiveNumber);
-    app.add_option("--time-scale", options.timeScale, "module clock speed-up for warm and cold starts")
-        ->check(CLI::Range(0.1, 100.0));
-    app.add_option("--hot-time-scale", options.hotTimeScale, "module clock speed-up for hot starts (RX30)")
-        ->check(CLI::Range(0.1, 100.0));
-    app.add_option("--epochs-per-second", options.epochsPerSecond, "epochs the module sends per real second")
-        ->check(CLI::Range(1.0, 20.0));
+    CLI::App app{"TTFF of the station, on the wire and by ticks, against the simulated module's truth log"};
+    app.add_option("--trials", options.trials, "trials per start type and rate")->check(CLI::PositiveNumber);
+    app.add_option("--rates", options.rates, "epochs per second to try")->delimiter(',')->check(CLI::Range(0.5, 20.0));
+    app.add_option("--warm", options.warm, "warm start TTFF of the module, seconds A-B");
+    app.add_option("--cold", options.cold, "cold start TTFF of the module, seconds A-B");
+    app.add_option("--hot", options.hot, "hot start TTFF of the module, seconds A-B");
+    app.add_option("--baud", options.baud, "the RX10's line rate, 8N1; 0: no limit")->check(CLI::NonNegativeNumber);
     app.add_flag("--verbose", options.verbose, "print every trial");
     CLI11_PARSE(app, argc, argv);
 
@@ -219,18 +193,26 @@ int main(int argc, char** argv)
         {"cold", "RX10", 1, "PSRF101"},
         {"hot", "RX30", 2, "runner Hot_Starts"},
     };
-    std::printf("TTFF accuracy: %d trials per start type, time scale %g (hot %g), %g epochs per real second\n",
-                options.trials, options.timeScale, options.hotTimeScale, options.epochsPerSecond);
+    std::printf("TTFF against the truth: %d trials each, time scale 1, RX10 line %d baud; truth = module's first "
+                "fixed sentence written - restart received\n\n",
+                options.trials, options.baud);
+    std::printf("| start | rate | passes | timeouts | wire - truth mean ms | worst ms | within %g ms | "
+                "booked - truth mean ms | worst ms |\n|---|---|---|---|---|---|---|---|---|\n",
+                kGoalMs);
+    bool goal = true;
     try {
         Bench bench(options);
-        for (const StartKind& kind : kinds) {
-            int timeouts = 0;
-            const auto trials = bench.Run(kind, timeouts);
-            Report(kind, trials, timeouts);
+        for (const double rate : options.rates) {
+            for (const StartKind& kind : kinds) {
+                const Outcome outcome = bench.Run(kind, rate);
+                goal = Report(kind, rate, outcome, options.verbose) && goal;
+                std::fflush(stdout);
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantrel_ttff_accuracy: %s\n", e.what());
         return 1;
     }
-    return 0;
+    std::printf("\nevery wire TTFF within %g ms of the truth: %s\n", kGoalMs, goal ? "yes" : "no");
+    return goal ? 0 : 1;
 }
