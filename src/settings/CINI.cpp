@@ -99,3 +99,9 @@ bool CINI::WriteString(const std::string& section, const std::string& key, const
 {
     return PrivateProfile(m_strPath).WriteString(section, key, value);
 }
+
+bool CINI::WriteStrings(const std::string& section,
+                        const std::vector<std::pair<std::string, std::string>>& values) const
+{
+    return PrivateProfile(m_strPath).WriteStrings(section, values);
+}

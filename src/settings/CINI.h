@@ -2,8 +2,10 @@
 // Accessor of one configuration file in the private-profile format. The
 // station points it at a file of the current working directory with SetFile
 // before each use (Config.ini, or the runner's configuration file) and then
-// reads and writes single keys; every call goes to the file at once.
+// reads and writes keys; every call goes to the file at once.
 #include <string>
+#include <utility>
+#include <vector>
 
 class CINI {
 public:
@@ -14,6 +16,8 @@ public:
     // afresh at each call. False (and an empty path, on which reads give
     // their defaults and writes fail) when the directory cannot be read.
     bool SetFile(const std::string& name);
+    // Points the accessor at the file `path`, wherever it is.
+    void SetPath(std::string path) { m_strPath = std::move(path); }
     const std::string& GetPath() const { return m_strPath; }
 
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
@@ -30,6 +34,9 @@ public:
     bool WriteBool(const std::string& section, const std::string& key, bool value) const; // "1" or "0"
     bool WriteDouble(const std::string& section, const std::string& key, double value) const; // two decimals
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) const;
+    // Writes every key, in order, with one rewrite of the file: whether the
+    // file now holds all of them (else it is left as it was).
+    bool WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) const;
 
 private:
     std::string m_strPath;

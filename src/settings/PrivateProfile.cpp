@@ -286,9 +286,14 @@ bool WriteAll(int fd, std::string_view bytes)
 
 enum class FileState { Missing, Read, Failed };
 
+// Editors on other systems may start the file with a UTF-8 byte order mark;
+// it belongs to the file, not to its first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct FileContents {
     FileState state = FileState::Failed;
-    std::string bytes;
+    std::string bytes; // without the byte order mark
+    bool byteOrderMark = false;
     mode_t mode = 0;
 };
 
@@ -307,6 +312,10 @@ FileContents Load(const fs::path& file, int access)
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, contents.bytes)) {
         contents.state = FileState::Read;
         contents.mode = info.st_mode & 07777;
+        contents.byteOrderMark = contents.bytes.starts_with(kByteOrderMark);
+        if (contents.byteOrderMark) {
+            contents.bytes.erase(0, kByteOrderMark.size());
+        }
     }
     ::close(fd);
     return contents;
@@ -395,10 +404,18 @@ int PrivateProfile::GetInt(std::string_view section, std::string_view key, int d
 
 bool PrivateProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) const
 {
+    const std::pair<std::string, std::string> one(key, value);
+    return WriteStrings(section, std::span(&one, 1));
+}
+
+bool PrivateProfile::WriteStrings(std::string_view section,
+                                  std::span<const std::pair<std::string, std::string>> values) const
+{
     section = Trim(section);
-    key = Trim(key);
-    if (!IsStorable(section, key, value)) {
-        return false;
+    for (const auto& [key, value] : values) {
+        if (!IsStorable(section, Trim(key), value)) {
+            return false;
+        }
     }
     const fs::path target = WriteTarget(m_file);
     if (target.filename().empty()) {
@@ -408,7 +425,14 @@ bool PrivateProfile::WriteString(std::string_view section, std::string_view key,
     if (current.state == FileState::Failed) {
         return false;
     }
+    std::string bytes = current.bytes;
+    for (const auto& [key, value] : values) {
+        bytes = WithValue(bytes, section, Trim(key), value);
+    }
+    if (current.byteOrderMark) {
+        bytes.insert(0, kByteOrderMark);
+    }
     // A file that exists keeps its permissions; a new one gets the umask's.
     const bool existed = current.state == FileState::Read;
-    return ReplaceFile(target, WithValue(current.bytes, section, key, value), existed, existed ? current.mode : 0);
+    return ReplaceFile(target, bytes, existed, existed ? current.mode : 0);
 }

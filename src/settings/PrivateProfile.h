@@ -6,13 +6,16 @@
 // afresh, so several objects on the same file never disagree.
 //
 // A write changes only the value it concerns (or adds its key line, or its
-// section at the end), keeps every other byte of the file and its CR LF or
-// LF line ends, and replaces the file atomically with its permissions kept;
-// a failed write leaves the file untouched.
+// section at the end), keeps every other byte of the file, its CR LF or LF
+// line ends and a leading UTF-8 byte order mark, and replaces the file
+// atomically with its permissions kept; a failed write leaves the file
+// untouched. A byte order mark is not part of the first line's text.
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class PrivateProfile {
 public:
@@ -36,6 +39,11 @@ public:
     // key that is empty, holds '=' or starts like a comment or section, a
     // section name holding ']').
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // Sets every key of `values` in `section`, in their order, with one
+    // replacement of the file: all of them or, when any cannot be stored,
+    // none.
+    bool WriteStrings(std::string_view section, std::span<const std::pair<std::string, std::string>> values) const;
 
 private:
     std::filesystem::path m_file;

@@ -171,6 +171,32 @@ TEST_F(PrivateProfileTest, WriteStringChangesOnlyItsOwnLine)
     }
 }
 
+// A file saved by an editor that starts it with a UTF-8 byte order mark:
+// its first section is found, no second one is added, and the mark stays.
+TEST_F(PrivateProfileTest, AByteOrderMarkIsNoPartOfTheFirstLineAndIsKept)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    Put(bom + "[Setting]\r\nModel=3\r\n");
+    EXPECT_EQ(Profile().GetInt("Setting", "Model", 0), 3);
+    EXPECT_TRUE(Profile().WriteString("Setting", "Model", "1"));
+    EXPECT_TRUE(Profile().WriteString("Setting", "DCOM1", "2"));
+    EXPECT_EQ(Contents(), bom + "[Setting]\r\nModel=1\r\nDCOM1=2\r\n");
+}
+
+// Many keys in one write, in order; a key that cannot be stored leaves
+// every key unwritten.
+TEST_F(PrivateProfileTest, WriteStringsSetsAllKeysOrNone)
+{
+    Put("[Setting]\nModel=0\n");
+    const std::vector<std::pair<std::string, std::string>> values = {{"Model", "3"}, {"DCOM1", "1"}, {"Rftype", "2"}};
+    EXPECT_TRUE(Profile().WriteStrings("Setting", values));
+    EXPECT_EQ(Contents(), "[Setting]\nModel=3\nDCOM1=1\nRftype=2\n");
+
+    const std::vector<std::pair<std::string, std::string>> broken = {{"Model", "4"}, {"DCOM2", "1\n[Evil]"}};
+    EXPECT_FALSE(Profile().WriteStrings("Setting", broken));
+    EXPECT_EQ(Contents(), "[Setting]\nModel=3\nDCOM1=1\nRftype=2\n");
+}
+
 TEST_F(PrivateProfileTest, WriteRefusesWhatOneLineCannotHold)
 {
     struct Case {
