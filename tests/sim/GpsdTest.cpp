@@ -1,9 +1,12 @@
 // A check by a peer nobody here wrote: Debian's gpsd, started on the
 // simulator's GPS port and listening on loopback only, must see a 3D fix at
-// the simulator's position and the simulator's satellites.
+// the simulator's position and the simulator's satellites. The gpsd run is
+// the binary that scripts/setup unpacks under build/test-tools (the daemon
+// is not installed on the machine), never the system's service.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <filesystem>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
@@ -20,14 +23,21 @@ using namespace std::chrono_literals;
 namespace vantrel::simtest {
 namespace {
 
+// VANTREL_GPSD names another gpsd binary to check against.
 std::string FindGpsd()
 {
-    for (const char* dir : {"/usr/sbin", "/usr/bin", "/usr/local/sbin"}) {
-        const std::string path = std::string(dir) + "/gpsd";
-        if (::access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return {};
+    const char* chosen = std::getenv("VANTREL_GPSD");
+    const std::string path =
+        chosen && *chosen ? chosen : VANTREL_SOURCE_DIR "/build/test-tools/gpsd/usr/sbin/gpsd";
+    return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
+// A gpsd started by systemd takes its listening sockets from these; ours
+// must open its own, on the port the test chose.
+void WithoutSocketActivation()
+{
+    for (const char* name : {"LISTEN_PID", "LISTEN_FDS", "LISTEN_FDNAMES"})
+        ::unsetenv(name);
 }
 
 // A loopback TCP port that nothing listens on at the moment.
@@ -67,12 +77,14 @@ TEST_F(GpsdTest, GpsdSeesAThreeDimensionalFixAndTheSimulatorsSatellites)
 {
     const std::string gpsd = FindGpsd();
     if (gpsd.empty())
-        GTEST_SKIP() << "gpsd is not installed (Debian package gpsd); this check needs it";
+        GTEST_SKIP() << "no gpsd binary: scripts/setup unpacks Debian's under build/test-tools/gpsd";
 
     const auto ports = Start({"--model", "RX20", "--time-scale", "5", "--lat", "52.0141", "--lon", "4.3597"});
     const int port = FreePort();
     // -n: open the device at once; -N: stay in the foreground; loopback only
-    // is gpsd's default without -G.
+    // is gpsd's default without -G. Without -F there is no control socket,
+    // so a hot-plug event (gpsdctl) cannot hand this gpsd another device.
+    WithoutSocketActivation();
     SimProcess daemon(gpsd, {"-n", "-N", "-S", std::to_string(port), ports.at("gps")}, DeviceMap());
     const int fd = Connect(port, 10s);
     ASSERT_GE(fd, 0) << daemon.Stderr();
