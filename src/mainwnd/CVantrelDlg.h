@@ -56,7 +56,12 @@ public:
     void SetDateSource(std::function<std::tm()> source) { m_log.SetDateSource(std::move(source)); }
 
     void LoadSettings();
+    // Saves the record with one rewrite of Config.ini; a failure is told in
+    // the status pane once, until a save succeeds again.
     void SaveSettings();
+    // False: the settings of this session are used but never saved, as a
+    // command-line run wants, whose options are for that run alone.
+    void SetSettingsSaved(bool saved) { m_settingsSaved = saved; }
     SET* Settings() const { return m_set.get(); }
 
     // The external runner of the RX30.
@@ -155,6 +160,7 @@ private:
     void OfferHotStart(bool offered) override;
     void StopRunForNewSettings() override;
     void SettingsAccepted() override;
+    void StoredPortMissing(const std::string& port, const std::string& name) override;
 
     void CloseLog();
     void ClosePorts();
@@ -177,6 +183,8 @@ private:
     void BringUp();
     void BringUpThroughRunner();
     void ReadingLoop();
+    // Says that the GPS port was lost and ends the run.
+    [[noreturn]] void EndOnLostPort();
 
     // TTFF cycle
     void TrialTimedOut();
@@ -226,6 +234,10 @@ private:
     // for the worker); whether Config.ini holds the key.
     std::atomic<bool> m_allTalkers{false};
     bool m_talkersStored = false;
+    bool m_settingsSaved = true;
+    bool m_saveFailureShown = false;
+    // The missing stored ports already told of in the status pane.
+    std::vector<std::string> m_missingPortsTold;
     // Exchanged with the window's edits and boxes on the UI thread.
     int m_startType = 0;
     int m_testTimes = 0;

@@ -5,6 +5,7 @@
 #include "res/resource.h"
 #include "serial/CMySerial.h"
 #include "settings/ModuleModel.h"
+#include "settings/StationConfig.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -142,10 +143,42 @@ bool SET::OnInitDialog()
     SetCurSel(IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
     SetCurSel(IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
     ApplyModelLayout();
+    SelectStoredPorts();
     UpdateData(true);
     // From here on the choice describes what the dialog shows.
     TakePortNamesAndBauds();
     return true;
+}
+
+// The lists are filled afresh each time the dialog opens: a stored port
+// name picks its entry wherever it now stands.
+void SET::SelectStoredPorts()
+{
+    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    if (!model)
+        return;
+    const struct {
+        int id;
+        bool shown;
+        int index;
+        const std::string& name;
+        const char* port;
+    } ports[] = {
+        {IDC_SET_GPSCOM, true, m_choice.gpsComIndex, m_choice.gpsCom, "GPS COM"},
+        {IDC_SET_MAINCOM, model->UsesMain(), m_choice.mainComIndex, m_choice.mainCom, "Main COM"},
+        {IDC_SET_PAIRCOM, model->UsesPair(), m_choice.pairComIndex, m_choice.pairCom, "PAIR COM"},
+    };
+    for (const auto& port : ports) {
+        if (!port.shown)
+            continue;
+        std::vector<std::string> list;
+        for (int i = 0; i < GetCount(port.id); ++i)
+            list.push_back(GetLBText(port.id, i));
+        const StationConfig::PortChoice choice = StationConfig::ChoosePort(list, port.index, port.name);
+        SetCurSel(port.id, choice.index);
+        if (choice.missing)
+            m_owner.StoredPortMissing(port.port, port.name);
+    }
 }
 
 void SET::OnPortOrBaudChanged()

@@ -78,6 +78,7 @@ private:
     void FillList(int id, const std::function<std::vector<std::string>()>& source);
     void TakePortNamesAndBauds();
     void OfferStartTypesOfModel();
+    void SelectStoredPorts();
 
     SettingsOwner& m_owner;
     PortSources m_sources;

@@ -1,6 +1,8 @@
 #pragma once
 // What the settings dialog needs of the window that owns it, so that the
 // settings layer never includes the window.
+#include <string>
+
 class SettingsOwner {
 public:
     // Offers the HOT start type or takes it away, as the chosen model wants.
@@ -10,6 +12,9 @@ public:
     // The record holds the settings accepted by OK: Run and Send may use
     // them, and they are saved.
     virtual void SettingsAccepted() = 0;
+    // The port name stored for `port` ("GPS COM", "Main COM", "PAIR COM")
+    // is not in the list the dialog offers now, so none is selected.
+    virtual void StoredPortMissing(const std::string& port, const std::string& name) = 0;
 
 protected:
     ~SettingsOwner() = default;

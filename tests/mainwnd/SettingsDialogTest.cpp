@@ -95,7 +95,9 @@ TEST_F(SettingsDialog, OkStoresListPositionsInSortedOrderAndTheNamesInTheRecord)
     EXPECT_NE(config.find("DCOM2=1\r\n"), std::string::npos) << config;
     EXPECT_NE(config.find("BRLindex=1\r\nBRRindex=0\r\nLBaudrate=9600\r\nRBaudrate=4800\r\n"), std::string::npos)
         << config;
-    EXPECT_NE(config.find("CKLog=1\r\nTalkers=ALL\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("GpsComName=COM2\r\nMainComName=COM10\r\nPairComName=\r\nTalkers=ALL\r\n"),
+              std::string::npos)
+        << config;
 }
 
 TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
@@ -145,6 +147,66 @@ TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
         EXPECT_TRUE(dlg->ModuleUp());
         EXPECT_EQ(ReadFileBytes("Config.ini"), stored);
     }
+}
+
+// Another adapter plugged in shifts every port's place in the list: the
+// ports chosen before are found by their stored names, not their places.
+TEST_F(SettingsDialog, StoredPortNamesSurviveAReorderedPortList)
+{
+    std::vector<std::string> com = {"ttyUSB0", "ttyUSB1"};
+    const auto startWith = [&] {
+        Start();
+        dlg->Settings()->SetPortSources({[&] { return com; }, [] { return std::vector<std::string>{}; },
+                                         [] { return std::vector<std::string>{}; }});
+    };
+    startWith();
+    OpenSetup([](CDialog& d) {
+        d.UserSelected(IDC_SET_GPSCOM, 1);
+        d.UserSelected(IDC_SET_MAINCOM, 0);
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    Close();
+    dlg.reset();
+    EXPECT_NE(ReadFileBytes("Config.ini").find("DCOM1=1\r\nDCOM2=0\r\n"), std::string::npos);
+
+    com = {"ttyACM0", "ttyUSB0", "ttyUSB1"};
+    startWith();
+    OpenSetup([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_GPSCOM), "ttyUSB1");
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_MAINCOM), "ttyUSB0");
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    EXPECT_EQ(dlg->Settings()->m_strGpsCom, "ttyUSB1");
+    const std::string config = ReadFileBytes("Config.ini");
+    EXPECT_NE(config.find("DCOM1=2\r\nDCOM2=1\r\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("GpsComName=ttyUSB1\r\nMainComName=ttyUSB0\r\n"), std::string::npos) << config;
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_STATUS).find("not present"), std::string::npos);
+}
+
+// A stored port that is not plugged in selects nothing, rather than the
+// port that now stands in its place, and the status pane says so once;
+// a file from before names were kept still selects by place.
+TEST_F(SettingsDialog, AStoredPortThatIsAwayIsToldOnceAndNothingIsSelected)
+{
+    WriteFileBytes("Config.ini", "[Setting]\r\nDCOM1=0\r\nDCOM2=1\r\nGpsComName=ttyUSB3\r\n");
+    Start();
+    dlg->Settings()->SetPortSources({[] { return std::vector<std::string>{"ttyUSB0", "ttyUSB1"}; },
+                                     [] { return std::vector<std::string>{}; },
+                                     [] { return std::vector<std::string>{}; }});
+    for (int open = 0; open < 2; ++open) {
+        OpenSetup([](CDialog& d) {
+            EXPECT_EQ(d.GetCurSel(IDC_SET_GPSCOM), -1);
+            EXPECT_EQ(d.GetDlgItemText(IDC_SET_GPSCOM), "");
+            EXPECT_EQ(d.GetDlgItemText(IDC_SET_MAINCOM), "ttyUSB1") << "no name stored: the place holds";
+            return IDCANCEL;
+        });
+    }
+    const std::string status = dlg->GetDlgItemText(IDC_STATUS);
+    const std::string told = "[INFO] GPS COM port ttyUSB3 is not present; please select a COM port.";
+    EXPECT_NE(status.find(told), std::string::npos) << status;
+    EXPECT_EQ(status.find(told), status.rfind(told)) << status;
 }
 
 TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)

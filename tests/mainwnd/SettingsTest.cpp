@@ -2,6 +2,11 @@
 #include "tests/mainwnd/MainWindowFixture.h"
 #include "support/CVantrelDlgTestPeer.h"
 
+#include <filesystem>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 class Settings : public MainWindowFixture {};
@@ -26,14 +31,80 @@ TEST_F(Settings, AMissingFileGivesEveryDefault)
     EXPECT_EQ(CVantrelDlgTestPeer(*dlg).JobId(), "Periodic");
 }
 
-TEST_F(Settings, TheFirstSaveWritesTheTwelveKeysInOrder)
+TEST_F(Settings, TheFirstSaveWritesTheTwelveKeysInOrderThenThePortNames)
 {
     Start();
     Close();
     // Model 0 has no third start type, so the stored 2 selects nothing: -1.
     EXPECT_EQ(ReadFileBytes("Config.ini"),
               "[Setting]\r\nFixTimeout=45\r\nStarttype=-1\r\nModel=0\r\nRftype=0\r\nDCOM1=0\r\nDCOM2=1\r\nDCOM3=2\r\n"
-              "BRLindex=0\r\nBRRindex=0\r\nLBaudrate=115200\r\nRBaudrate=115200\r\nCKLog=1\r\n");
+              "BRLindex=0\r\nBRRindex=0\r\nLBaudrate=115200\r\nRBaudrate=115200\r\nCKLog=1\r\n"
+              "GpsComName=\r\nMainComName=\r\nPairComName=\r\n");
+}
+
+// A save is one new file renamed over Config.ini, not one per key: a reader
+// never sees a half-saved set, and the disk is synced once.
+TEST_F(Settings, ASaveRewritesTheFileOnce)
+{
+    WriteFileBytes("Config.ini", "[Setting]\r\nModel=1\r\n");
+    Start();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, ".", IN_MOVED_TO), 0);
+    dlg->SaveSettings();
+    int renames = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            renames += event->len > 0 && std::string(event->name) == "Config.ini";
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(renames, 1);
+}
+
+// Config.ini that cannot be replaced (here a directory of that name, which
+// stops root too, unlike a read-only folder): the status pane says so once,
+// however often the settings are saved, and again after a save succeeded.
+TEST_F(Settings, AFailedSaveIsToldOnceInTheStatusPane)
+{
+    Start();
+    std::filesystem::create_directory("Config.ini");
+    dlg->SaveSettings();
+    dlg->SaveSettings();
+    const std::string failure = "[FAIL] Config.ini could not be saved: ";
+    const auto count = [&] {
+        const std::string status = dlg->GetDlgItemText(IDC_STATUS);
+        std::size_t n = 0;
+        for (std::size_t at = status.find(failure); at != std::string::npos; at = status.find(failure, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(), 1u) << dlg->GetDlgItemText(IDC_STATUS);
+    std::filesystem::remove("Config.ini");
+    dlg->SaveSettings();
+    std::filesystem::remove("Config.ini");
+    std::filesystem::create_directory("Config.ini");
+    dlg->SaveSettings();
+    EXPECT_EQ(count(), 2u) << dlg->GetDlgItemText(IDC_STATUS);
+    Close();
+    std::filesystem::remove("Config.ini");
+}
+
+// Config.ini saved by an editor that marks its files as UTF-8: read as
+// usual, and saved with the mark and without a second [Setting] section.
+TEST_F(Settings, AFileWithAByteOrderMarkLoadsAndKeepsItsMark)
+{
+    WriteFileBytes("Config.ini", "\xEF\xBB\xBF[Setting]\r\nFixTimeout=60\r\nModel=3\r\n");
+    Start();
+    EXPECT_EQ(CVantrelDlgTestPeer(*dlg).TimeLimit(), 60);
+    EXPECT_EQ(dlg->Settings()->m_nModel, 3);
+    Close();
+    const std::string config = ReadFileBytes("Config.ini");
+    EXPECT_EQ(config.rfind("\xEF\xBB\xBF[Setting]\r\nFixTimeout=60\r\n", 0), 0u) << config;
+    EXPECT_EQ(config.find("[Setting]"), config.rfind("[Setting]")) << config;
 }
 
 TEST_F(Settings, SavingRewritesKeysInPlaceAndKeepsTheRest)
@@ -101,7 +172,7 @@ TEST_F(Settings, TalkersAreStoredAfterTheOtherKeysOnlyOnceChosenOrFound)
     const Case cases[] = {
         {"no key and GP alone: none written", "[Setting]\r\nModel=1\r\n", -1, 0, ""},
         {"every talker chosen: after the other keys", "[Setting]\r\nModel=1\r\n", 1, 0,
-         "CKLog=1\r\nTalkers=ALL\r\n"},
+         "PairComName=\r\nTalkers=ALL\r\n"},
         {"ALL read back", "[Setting]\r\nTalkers=ALL\r\n", -1, 1, "[Setting]\r\nTalkers=ALL\r\n"},
         {"a stored key follows the choice", "[Setting]\r\nTalkers=ALL\r\n", 0, 1, "[Setting]\r\nTalkers=GP\r\n"},
         {"anything else reads as GP", "[Setting]\r\nTalkers=gn\r\n", -1, 0, "[Setting]\r\nTalkers=GP\r\n"},

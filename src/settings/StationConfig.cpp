@@ -1,0 +1,74 @@
+#include "settings/StationConfig.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kSection = "Setting";
+const std::array<const char*, 3> kIndexKeys = {"DCOM1", "DCOM2", "DCOM3"};
+const std::array<const char*, 3> kNameKeys = {"GpsComName", "MainComName", "PairComName"};
+
+std::optional<std::string> NonEmpty(std::string text)
+{
+    return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+}
+
+} // namespace
+
+StationConfig::PortChoice StationConfig::ChoosePort(const std::vector<std::string>& list, int storedIndex,
+                                                    const std::string& storedName)
+{
+    if (storedName.empty())
+        return {storedIndex, false};
+    const auto found = std::find(list.begin(), list.end(), storedName);
+    if (found == list.end())
+        return {-1, true};
+    return {static_cast<int>(found - list.begin()), false};
+}
+
+StationConfig StationConfig::Read(const CINI& ini)
+{
+    StationConfig c;
+    c.testTimes = ini.GetInt(kSection, "TestTimes", c.testTimes);
+    c.fixTimeout = ini.GetInt(kSection, "FixTimeout", c.fixTimeout);
+    c.startType = ini.GetInt(kSection, "Starttype", c.startType);
+    for (std::size_t i = 0; i < kIndexKeys.size(); ++i) {
+        c.portIndex[i] = ini.GetInt(kSection, kIndexKeys[i], c.portIndex[i]);
+        c.portName[i] = NonEmpty(ini.GetString(kSection, kNameKeys[i], ""));
+    }
+    c.gpsBaudIndex = ini.GetInt(kSection, "BRLindex", c.gpsBaudIndex);
+    c.mainBaudIndex = ini.GetInt(kSection, "BRRindex", c.mainBaudIndex);
+    c.gpsBaud = ini.GetInt(kSection, "LBaudrate", c.gpsBaud);
+    c.mainBaud = ini.GetInt(kSection, "RBaudrate", c.mainBaud);
+    c.model = ini.GetInt(kSection, "Model", c.model);
+    c.rfType = ini.GetInt(kSection, "Rftype", c.rfType);
+    c.saveLog = ini.GetBool(kSection, "CKLog", c.saveLog);
+    c.jobId = ini.GetString(kSection, "JobID", c.jobId);
+    c.talkers = NonEmpty(ini.GetString(kSection, "Talkers", ""));
+    return c;
+}
+
+bool StationConfig::Write(const CINI& ini) const
+{
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"FixTimeout", std::to_string(fixTimeout)},
+        {"Starttype", std::to_string(startType)},
+        {"Model", std::to_string(model)},
+        {"Rftype", std::to_string(rfType)},
+        {kIndexKeys[0], std::to_string(portIndex[0])},
+        {kIndexKeys[1], std::to_string(portIndex[1])},
+        {kIndexKeys[2], std::to_string(portIndex[2])},
+        {"BRLindex", std::to_string(gpsBaudIndex)},
+        {"BRRindex", std::to_string(mainBaudIndex)},
+        {"LBaudrate", std::to_string(gpsBaud)},
+        {"RBaudrate", std::to_string(mainBaud)},
+        {"CKLog", saveLog ? "1" : "0"},
+    };
+    for (std::size_t i = 0; i < kNameKeys.size(); ++i)
+        values.emplace_back(kNameKeys[i], portName[i].value_or(""));
+    if (talkers)
+        values.emplace_back("Talkers", *talkers);
+    return ini.WriteStrings(kSection, values);
+}

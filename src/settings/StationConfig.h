@@ -1,0 +1,48 @@
+#pragma once
+// The station's settings as Config.ini keeps them in its [Setting] section:
+// the twelve keys that every save writes, in their order, then the chosen
+// port names, then Talkers once it has been chosen. TestTimes and JobID
+// are read but never written. Reading and writing go through a CINI that
+// already points at the file; a save is one rewrite of the file.
+#include "settings/CINI.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StationConfig {
+    int testTimes = 1;
+    int fixTimeout = 45;
+    int startType = 2;
+    // List positions of the GPS, Main and PAIR ports, and their names.
+    std::array<int, 3> portIndex = {0, 1, 2};
+    // A name read from the file; none when a file from before names were
+    // kept has no key, or an empty one.
+    std::array<std::optional<std::string>, 3> portName;
+    int gpsBaudIndex = 0;
+    int mainBaudIndex = 0;
+    int gpsBaud = 115200;
+    int mainBaud = 115200;
+    int model = 0;
+    int rfType = 0;
+    bool saveLog = true;
+    std::string jobId = "Periodic";
+    // "ALL" or "GP"; none when the file has no such key.
+    std::optional<std::string> talkers;
+
+    // Where a stored port stands in the list offered now: a stored name
+    // wins over the stored position, so that a port plugged in or taken
+    // away does not shift the choice to another; a name that the list lacks
+    // selects nothing (-1) and is `missing`. Without a name the position
+    // holds, as before names were kept.
+    struct PortChoice {
+        int index = -1;
+        bool missing = false;
+    };
+    static PortChoice ChoosePort(const std::vector<std::string>& list, int storedIndex, const std::string& storedName);
+
+    static StationConfig Read(const CINI& ini);
+    // Whether the file now holds every value.
+    bool Write(const CINI& ini) const;
+};
