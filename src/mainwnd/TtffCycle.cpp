@@ -2,6 +2,18 @@
 
 #include "stats/TrialCsv.h"
 
+#include <cstdint>
+
+namespace {
+
+// The limit in ticks, in a type that holds any limit a file or an edit gives.
+std::int64_t LimitTicks(int timeLimit)
+{
+    return static_cast<std::int64_t>(timeLimit) * 10;
+}
+
+} // namespace
+
 int TtffCycle::ChooseStartType(int position)
 {
     static const struct {
@@ -42,7 +54,7 @@ TtffCycle::Step TtffCycle::Tick(bool fixed, std::optional<float> chipTtff, int t
         // after the time limit, as one that never fixes again.
         if (!fixed)
             m_ttffPhase = 2;
-        else if (++m_restartTicks > timeLimit * 10)
+        else if (++m_restartTicks > LimitTicks(timeLimit))
             step.verdict = Verdict::TimedOut;
         break;
     case 2:
@@ -52,7 +64,7 @@ TtffCycle::Step TtffCycle::Tick(bool fixed, std::optional<float> chipTtff, int t
             m_lastTtffFromChip = chipTtff.has_value();
             m_lastTtff = chipTtff ? *chipTtff : static_cast<float>(m_tick / 10.0);
             m_ttffPhase = 0;
-        } else if (m_tick > timeLimit * 10) {
+        } else if (m_tick > LimitTicks(timeLimit)) {
             step.verdict = Verdict::TimedOut;
         }
         break;

@@ -47,6 +47,19 @@ TEST(TtffCycle, StartTypesGiveTheirNamesAndResetModes)
     EXPECT_EQ(cycle.StartTypeName(), "Cold Start") << "the last test's name stays";
 }
 
+// A limit from Config.ini or the window's edit may be any int: ten times
+// it must not wrap round to a limit that every trial has already passed.
+TEST(TtffCycle, AHugeLimitDoesNotTimeOutAtOnce)
+{
+    for (const int limit : {214748365, 2147483647}) {
+        SCOPED_TRACE(limit);
+        TtffCycle cycle;
+        cycle.Begin();
+        EXPECT_EQ(TickWhile(cycle, true, 3, limit).last.verdict, Verdict::None) << "waiting for the fix to go";
+        EXPECT_EQ(TickWhile(cycle, false, 50, limit).last.verdict, Verdict::None) << "counting";
+    }
+}
+
 TEST(TtffCycle, CountsFromTheFirstTickWithoutAFixAndBooksOnTheTickAfterTheFix)
 {
     TtffCycle cycle;
