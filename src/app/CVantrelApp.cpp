@@ -1,12 +1,17 @@
 #include "app/CVantrelApp.h"
 
 #include "app/SignalWatcher.h"
+#include "app/WindowOptions.h"
 #include "framework/IHost.h"
 #include "mainwnd/CVantrelDlg.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
 
 namespace {
 
@@ -15,6 +20,12 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
+}
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
 }
 
 } // namespace
@@ -52,6 +63,53 @@ bool CVantrelApp::IsEmbeddedStart(const std::vector<std::string>& args)
             return true;
     }
     return false;
+}
+
+std::optional<int> CVantrelApp::StartUp(std::ostream& out, std::ostream& err) const
+{
+    WindowOptions options;
+    if (!options.Parse(m_args)) {
+        err << "vantrel: " << options.Error() << "\n";
+        return 2;
+    }
+    if (options.GetRequest() == WindowOptions::Request::Help) {
+        out << WindowOptions::HelpText();
+        return 0;
+    }
+    if (options.GetRequest() == WindowOptions::Request::Version) {
+        out << WindowOptions::VersionText();
+        return 0;
+    }
+    if (ShowsWindow() && !HasDisplay(m_args)) {
+        // Qt would otherwise draw the window off-screen, where nobody can
+        // close it, while the station writes its files.
+        err << "vantrel: no display: neither DISPLAY nor WAYLAND_DISPLAY is set (QT_QPA_PLATFORM=offscreen runs "
+               "the window unseen; vantrel-cli is the station without a window)\n";
+        return 1;
+    }
+    if (!options.WorkDir().empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.WorkDir(), ec);
+        if (!ec)
+            std::filesystem::current_path(options.WorkDir(), ec);
+        if (ec) {
+            err << "vantrel: cannot work in " << options.WorkDir() << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CVantrelApp::HasDisplay(const std::vector<std::string>& args)
+{
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
+        return true;
+    return std::find(args.begin(), args.end(), "-platform") != args.end();
+}
+
+bool CVantrelApp::ShowsWindow() const
+{
+    return ScanCommandLine(m_commandLine) == Registration::None && !IsEmbeddedStart(m_args);
 }
 
 int CVantrelApp::Run(const HostFactory& makeHost)

@@ -2,7 +2,9 @@
 // The application object: the command-line switches, then the main window
 // for the life of the program.
 #include <functional>
+#include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ public:
     // The framework's switches for a start without a window.
     static bool IsEmbeddedStart(const std::vector<std::string>& args);
 
+    // The window's own options, taken before anything is read or written:
+    // --help and --version print and end the program; a start that would
+    // show the window without a display ends it with status 1; then
+    // --workdir DIR, made when missing, becomes the working directory. The
+    // exit status when the program ends here, else nothing.
+    std::optional<int> StartUp(std::ostream& out, std::ostream& err) const;
+    // True when Qt has somewhere to show a window: a display in DISPLAY or
+    // WAYLAND_DISPLAY, or a platform chosen in QT_QPA_PLATFORM or -platform.
+    static bool HasDisplay(const std::vector<std::string>& args);
+
     // Runs the program: ends at once after a registration switch (there is
     // no registry to write here), runs without a window until SIGINT or
     // SIGTERM after an embedding or automation switch, and otherwise shows
@@ -33,6 +45,7 @@ public:
     int ExitInstance();
 
 private:
+    bool ShowsWindow() const;
     void RunMainWindow(IHost& host);
     void RunWithoutWindow(IHost& host);
 

@@ -4,18 +4,18 @@
 #include "gui/QtHostFactory.h"
 
 #include <clocale>
-#include <cstdio>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
     CVantrelApp app(argc, argv);
+    if (const auto status = app.StartUp(std::cout, std::cerr))
+        return *status;
     return app.Run([&argc, argv] {
         auto host = CreateQtHost(argc, argv);
         // Qt takes the locale from the environment; the station's texts and
         // files always write numbers with a decimal point.
         std::setlocale(LC_NUMERIC, "C");
-        if (QtHostIsOffscreen())
-            std::fprintf(stderr, "vantrel: no display found; the window runs on Qt's offscreen platform\n");
         return host;
     });
 }
