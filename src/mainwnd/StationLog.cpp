@@ -24,7 +24,9 @@ std::tm StationLog::Today() const
 
 void StationLog::Open()
 {
-    std::FILE* file = std::fopen("log.txt", "ab");
+    // Close-on-exec ("e"): the runner started during a run must not hold
+    // the log open after the station has closed it.
+    std::FILE* file = std::fopen("log.txt", "abe");
     if (!file)
         return;
     const std::string header = Header(Today());

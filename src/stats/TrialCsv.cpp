@@ -240,7 +240,8 @@ std::string TrialCsv::Row(const TrialRecord& r)
 
 bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
 {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    // Close-on-exec ("e"): the runner may be started on another thread meanwhile.
+    std::FILE* file = std::fopen(path.c_str(), "abe");
     if (!file)
         return false;
     struct stat info {};

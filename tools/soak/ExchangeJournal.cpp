@@ -7,7 +7,7 @@
 
 namespace vantrel::soak {
 
-ExchangeJournal::ExchangeJournal(const std::string& path) : m_file(std::fopen(path.c_str(), "wb"))
+ExchangeJournal::ExchangeJournal(const std::string& path) : m_file(std::fopen(path.c_str(), "wbe"))
 {
     if (!m_file)
         throw std::system_error(errno, std::generic_category(), "exchange journal " + path);
