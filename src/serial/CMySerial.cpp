@@ -270,6 +270,11 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
     m_readTotalConstantMs = 0;
     m_delivered = 0;
     {
+        std::lock_guard lost(m_lostMutex);
+        m_lost = false;
+        m_lostReason.clear();
+    }
+    {
         std::lock_guard arrivals(m_arrivalMutex);
         m_arrivals.clear();
         m_lastWriteEnd.reset();
@@ -368,6 +373,7 @@ std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
         if (wait == Wait::Woken)
             return 0;
         if (wait == Wait::Failed) {
+            MarkLost(EIO);
             lineDead = true;
             continue;
         }
@@ -377,11 +383,34 @@ std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
             received += static_cast<std::size_t>(n);
             deadline = std::min(totalDeadline, Clock::now() + kReadIntervalTimeout);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            MarkLost(n == 0 ? EIO : errno);
             lineDead = true;
         }
     }
     m_delivered += received;
     return received;
+}
+
+void CMySerial::MarkLost(int error)
+{
+    std::lock_guard lock(m_lostMutex);
+    if (m_lost)
+        return;
+    // A hang-up shows as an empty read, a poll without input, or EIO; a
+    // device that went away as ENXIO or ENODEV.
+    if (error == EIO)
+        m_lostReason = "the device hung up";
+    else if (error == ENXIO || error == ENODEV)
+        m_lostReason = "the device is gone";
+    else
+        m_lostReason = std::error_code(error, std::generic_category()).message();
+    m_lost = true;
+}
+
+std::string CMySerial::LostReason() const
+{
+    std::lock_guard lock(m_lostMutex);
+    return m_lostReason;
 }
 
 bool CMySerial::WriteLine(const char* text)
@@ -448,7 +477,7 @@ bool CMySerial::SendAndExpect(const std::string& command, const std::string& exp
         }
         if (reply.find(expected) != std::string::npos)
             return true;
-        if (WholeSeconds() - start > limitSeconds || m_exchangesCancelled)
+        if (WholeSeconds() - start > limitSeconds || m_exchangesCancelled || m_lost)
             return false;
     }
 }

@@ -24,7 +24,8 @@
 // Time-outs: a Read of n bytes returns when n bytes are in, 100 ms after the last byte of a
 // burst, or after n ms plus the read constant in all (0 bytes on a silent line). A Write of
 // n bytes may take 100 ms per byte + 2 s. A line that has hung up or failed behaves like a
-// silent one, so loops above never spin on a dead port.
+// silent one, so loops above never spin on a dead port; the Read that finds it so marks the
+// port lost (Lost, LostReason) until the next successful Open, so that a reader can end.
 //
 // Threads: Open, Close, Read and Write take no port lock; Close from one thread ends a Read
 // or Write blocked on another at once (it returns 0). The line operations take the
@@ -50,6 +51,13 @@ public:
     std::size_t Write(const char* data, std::size_t count);
     // The count received, 0 when nothing came, on failure, or when closed during the wait.
     std::size_t Read(char* buffer, std::size_t capacity);
+    // True once a Read found that the device hung up or is gone (the peer of a
+    // pseudo-terminal ended, a USB adapter was pulled): no byte will come any
+    // more until the port is opened again. Open clears it.
+    bool Lost() const { return m_lost; }
+    // Why the port was lost ("the device hung up", "the device is gone" or
+    // the system's text); empty while it is not.
+    std::string LostReason() const;
 
     // Sends the text followed by CR LF and pauses 100 ms; false only for a null text.
     bool WriteLine(const char* text);
@@ -58,7 +66,8 @@ public:
     // WriteLine of the command, then ReadText.
     std::string Query(const std::string& command);
     // Repeats Query of the command until one reply contains the expected text (true) or more
-    // whole seconds than the limit have passed (false); a negative limit makes one pass.
+    // whole seconds than the limit have passed (false); a negative limit makes one pass. A
+    // lost port ends it after the pass that found it so (false).
     bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
     // Told of every non-empty reply that Query reads, with the count of bytes the port had
     // delivered since it was opened before that reply. The reply bytes never reach the
@@ -108,6 +117,11 @@ private:
     std::atomic<int> m_readTotalConstantMs{0};
     std::atomic<bool> m_exchangesCancelled{false};
     std::atomic<std::uint64_t> m_delivered{0};
+    // Set by the first Read that finds the line gone, with its reason; cleared by Open.
+    void MarkLost(int error);
+    std::atomic<bool> m_lost{false};
+    mutable std::mutex m_lostMutex;
+    std::string m_lostReason; // guarded by m_lostMutex
     std::recursive_mutex m_portLock;
     ReplyTap m_replyTap;   // guarded by m_portLock
     StreamTap m_streamTap; // guarded by m_portLock

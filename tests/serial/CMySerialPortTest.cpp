@@ -368,6 +368,37 @@ TEST(SerialIo, HungUpLineWaitsLikeSilentLine)
     EXPECT_TRUE(port.IsOpen());
 }
 
+// The reader learns that the line is gone, with the reason, from the read that found it so;
+// a silent line is not lost, and the next Open starts afresh. An exchange on a lost port
+// gives up after one pass instead of repeating to its limit (30 s here).
+TEST(SerialIo, HangUpMarksThePortLostUntilTheNextOpen)
+{
+    PtyPair pair;
+    CMySerial port;
+    ASSERT_TRUE(port.Open(pair.Path(), 9600));
+    char buffer[64];
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(port.Lost());
+    EXPECT_EQ(port.LostReason(), "");
+
+    pair.HangUp();
+    EXPECT_EQ(port.Read(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(port.LostReason(), "the device hung up");
+    const auto start = Clock::now();
+    EXPECT_FALSE(port.SendAndExpect("AT", "OK", 30));
+    EXPECT_LT(MsSince(start), 20000) << "an exchange on a lost port ran to its limit";
+
+    port.Close();
+    PtyPair next;
+    ASSERT_TRUE(port.Open(next.Path(), 9600));
+    EXPECT_FALSE(port.Lost());
+    EXPECT_EQ(port.LostReason(), "");
+    next.Send("$GPGGA");
+    EXPECT_EQ(ReadString(port, 64), "$GPGGA");
+    EXPECT_FALSE(port.Lost());
+}
+
 // Close on one thread while another waits in a read: the read returns 0 at once and the
 // descriptor is released only after it has left. The bound on the wake-up is generous for
 // a loaded machine; the normal figure is well below a millisecond.
