@@ -11,7 +11,9 @@ namespace vantrel::sim {
 void OutputQueue::Send(int fd, std::string_view bytes)
 {
     const std::size_t room = kMaxQueued > m_pending.size() ? kMaxQueued - m_pending.size() : 0;
-    m_pending.append(bytes.substr(0, room));
+    const std::string_view taken = bytes.substr(0, room);
+    m_pending.append(taken);
+    m_accepted += taken.size();
     Flush(fd);
 }
 
@@ -32,6 +34,7 @@ void OutputQueue::Flush(int fd)
             if (m_sentLog)
                 m_sentLog->Record(std::string_view(m_pending).substr(0, sent));
             m_pacer.Spend(sent);
+            m_written += sent;
             m_pending.erase(0, sent);
             continue;
         }

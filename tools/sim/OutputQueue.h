@@ -3,6 +3,7 @@
 #include "sim/LinePacer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,10 @@ public:
     // When the line's pace lets the next bytes go.
     Clock::time_point NextWrite() const { return m_pacer.When(m_pending.size()); }
     std::size_t Size() const { return m_pending.size(); }
+    // Bytes taken into the queue, and bytes written out, since it was made:
+    // the byte queued as number N has gone out once Written() > N.
+    std::uint64_t Accepted() const { return m_accepted; }
+    std::uint64_t Written() const { return m_written; }
     void Clear() { m_pending.clear(); }
 
     // Every byte written from now on is also recorded there (the caller keeps
@@ -39,6 +44,8 @@ public:
 
 private:
     std::string m_pending;
+    std::uint64_t m_accepted = 0;
+    std::uint64_t m_written = 0;
     SentLog* m_sentLog = nullptr;
     LinePacer m_pacer;
 };

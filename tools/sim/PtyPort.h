@@ -54,6 +54,8 @@ public:
     void RecordTo(SentLog* log) { m_out.RecordTo(log); }
     void SetPacer(const LinePacer& pacer) { m_out.SetPacer(pacer); }
     std::size_t Queued() const { return m_out.Size(); }
+    std::uint64_t Accepted() const { return m_out.Accepted(); }
+    std::uint64_t Written() const { return m_out.Written(); }
     void Flush() { m_out.Flush(m_master); }
 
     // Waits until the station has read everything sent, at most `timeoutMs`.

@@ -93,7 +93,29 @@ void SimModule::SendEpoch(Clock::time_point now)
         m_gps->Send(m_replayer->TakeEpoch());
         return;
     }
+    NoteEpochOnLine(true);
+    m_epochMark = m_gps->Accepted();
     m_gps->Send(m_engine.TakeEpoch(now));
+    NoteEpochOnLine(false);
+}
+
+// An epoch still waiting for the line is logged before the restart, which
+// starts the truth of the next trial.
+void SimModule::RestartEngine(StartKind kind, std::string_view source, Clock::time_point now)
+{
+    NoteEpochOnLine(true);
+    m_engine.Start(kind, source, now);
+}
+
+// The truth logs an epoch when its first byte goes out on the line: a paced
+// line may still be busy with the epoch before. An epoch taken while the
+// last one still waits (a line that carries less than the module offers)
+// logs that one at once.
+void SimModule::NoteEpochOnLine(bool now)
+{
+    if (!m_epochMark || (!now && m_gps->Written() <= *m_epochMark))
+        return;
+    m_epochMark.reset();
     m_engine.EpochSent(Clock::now());
 }
 
@@ -104,7 +126,7 @@ void SimModule::PowerOn(Clock::time_point now)
     // powered from the start replays from when the station opens its port,
     // as gpsfake waits for its client.
     if (!m_replayer)
-        m_engine.Start(StartKind::Hot, "power-on", now);
+        RestartEngine(StartKind::Hot, "power-on", now);
     else if (m_gps->ReaderArrived() || m_options.model == Model::RX10 || m_options.model == Model::RX20MCU)
         StartReplay(now);
 }
@@ -129,7 +151,7 @@ void SimModule::ReadGps(Clock::time_point now)
         // probes and bare line ends; a GPS receiver ignores them.
         const auto kind = RestartSentence::Parse(*line);
         if (kind && !m_options.ignoreRestarts)
-            m_engine.Start(*kind, "PSRF101", now);
+            RestartEngine(*kind, "PSRF101", now);
     }
 }
 
@@ -162,14 +184,15 @@ void SimModule::HandleAt(const std::string& line, Clock::time_point now)
     case AtAction::PowerOff:
         if (m_powered) {
             m_powered = false;
+            NoteEpochOnLine(true);
             m_engine.Stop(now);
         }
         break;
     case AtAction::ColdStart:
     case AtAction::WarmStart:
         if (m_powered && !m_options.ignoreRestarts)
-            m_engine.Start(reply.action == AtAction::ColdStart ? StartKind::Cold : StartKind::Warm,
-                           "AT+CGPSRST", now);
+            RestartEngine(reply.action == AtAction::ColdStart ? StartKind::Cold : StartKind::Warm, "AT+CGPSRST",
+                          now);
         break;
     }
 }
@@ -242,8 +265,10 @@ int SimModule::Run(const StopSignal& stop)
         if (fds[0].revents & POLLIN)
             return 0;
         now = Clock::now();
-        if ((fds[1].revents & POLLOUT) || (m_gps->IsOpen() && m_gps->ReadyToWrite(now)))
+        if ((fds[1].revents & POLLOUT) || (m_gps->IsOpen() && m_gps->ReadyToWrite(now))) {
             m_gps->Flush();
+            NoteEpochOnLine(false);
+        }
         if (fds[1].revents & POLLIN)
             ReadGps(now);
         if ((fds[2].revents & POLLOUT) || (m_main && m_main->IsOpen() && m_main->ReadyToWrite(now)))

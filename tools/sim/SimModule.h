@@ -45,6 +45,8 @@ private:
     bool Producing() const;
     Clock::time_point NextEpoch() const;
     void SendEpoch(Clock::time_point now);
+    void NoteEpochOnLine(bool now);
+    void RestartEngine(StartKind kind, std::string_view source, Clock::time_point now);
     void ReadGps(Clock::time_point now);
     void ReadMain(Clock::time_point now);
     void HandleAt(const std::string& line, Clock::time_point now);
@@ -68,6 +70,9 @@ private:
     LineBuffer m_mainLines;
     bool m_powered = false;
     bool m_replayStarted = false;
+    // The queue position of the first byte of the last epoch, until that
+    // byte has gone out on the line.
+    std::optional<std::uint64_t> m_epochMark;
 };
 
 } // namespace vantrel::sim
