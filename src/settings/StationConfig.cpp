@@ -1,6 +1,7 @@
 #include "settings/StationConfig.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,13 @@ namespace {
 const char* const kSection = "Setting";
 const std::array<const char*, 3> kIndexKeys = {"DCOM1", "DCOM2", "DCOM3"};
 const std::array<const char*, 3> kNameKeys = {"GpsComName", "MainComName", "PairComName"};
+
+// A name that one line cannot hold is not kept: the position stands for it.
+std::string StorableName(const std::optional<std::string>& name)
+{
+    const std::string text = name.value_or("");
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos ? text : std::string();
+}
 
 std::optional<std::string> NonEmpty(std::string text)
 {
@@ -67,7 +75,7 @@ bool StationConfig::Write(const CINI& ini) const
         {"CKLog", saveLog ? "1" : "0"},
     };
     for (std::size_t i = 0; i < kNameKeys.size(); ++i)
-        values.emplace_back(kNameKeys[i], portName[i].value_or(""));
+        values.emplace_back(kNameKeys[i], StorableName(portName[i]));
     if (talkers)
         values.emplace_back("Talkers", *talkers);
     return ini.WriteStrings(kSection, values);

@@ -5,7 +5,13 @@
 
 #include "stats/TrialCsv.h"
 
+#include "tests/support/ScopedWorkDir.h"
+
+#include <filesystem>
+#include <iterator>
+
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 namespace vantrel::e2e {
 namespace {
@@ -122,6 +128,91 @@ TEST_F(CliTtffTest, ASilentModuleAndOneWithoutFixFailWithTheirLines)
         EXPECT_EQ(StatusOf(result), row.status) << ::testing::PrintToString(result.lines);
         EndCase();
     }
+}
+
+// A command line that cannot make a test is refused with status 2 and a
+// message that says what is wrong, before the working directory's files
+// are touched: Config.ini and log.txt stay byte for byte as they were.
+TEST_F(CliTtffTest, WrongUsageExits2AndLeavesConfigIniAndLogTxtAlone)
+{
+    const fs::path dir = WorkDir().Path() / "bench";
+    fs::create_directories(dir);
+    const std::string config = "\xEF\xBB\xBF[Setting]\r\nFixTimeout=60\r\nDCOM1=3\r\nModel=0\r\n";
+    const std::string log = "2012-1-5\r\n$GPGGA,1*00\r\n";
+    WriteFileBytes(dir / "Config.ini", config);
+    WriteFileBytes(dir / "log.txt", log);
+    WriteFileBytes("stations.txt", "RX10 gps=X\n");
+    struct Row {
+        std::vector<std::string> args; // after the command and --workdir
+        const char* message;
+    };
+    const std::vector<std::pair<std::string, Row>> rows = {
+        {"ttff", {{"--model", "RX10", "--start", "hot"}, "ttff: the start type hot is offered for the RX30 only"}},
+        {"ttff", {{"--gps", "a", "--main", "b", "--trials", "0"}, "ttff: --trials must be at least 1"}},
+        {"ttff", {{"--gps", "a", "--main", "b", "--limit", "214748365"},
+                  "ttff: --limit must be between 1 and 86400 seconds (a day)"}},
+        {"ttff", {{"--model", "RX10", "--gps", "P"}, "ttff: the RX10 needs a Main port: give --main PORT"}},
+        {"ttff", {{"--gps", ""}, "ttff: --gps must name a port"}},
+        {"ttff", {{"--stations", "stations.txt"}, "line 1: the RX10 needs a main port (main=PORT)"}},
+        {"ttff", {{"--trials", "many"}, "--trials"}},
+        {"ttff", {{"--model", "RX40"}, "RX40"}},
+        {"ttff", {{"--unknown"}, "--unknown"}},
+        {"monitor", {{"--seconds", "nan"}, "monitor: --seconds must be a number of seconds above 0"}},
+        {"monitor", {{"--seconds", "inf"}, "monitor: --seconds must be a number of seconds above 0"}},
+        {"monitor", {{"--seconds", "9.3e9"}, "monitor: --seconds must be a number of seconds above 0"}},
+        {"monitor", {{"--seconds", "0"}, "monitor: --seconds must be a number of seconds above 0"}},
+        {"send", {{"--rf-type", "9", "AT"}, "send: --rf-type must be between 0 and 5"}},
+        {"send", {{"--gps-baud", "0", "AT"}, "send: --gps-baud must be at least 1"}},
+    };
+    for (const auto& [command, row] : rows) {
+        std::vector<std::string> args = {command, "--workdir", dir.string()};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        int status = -1;
+        {
+            CliProcess cli(args, WorkDir().Path() / "out.txt", WorkDir().Path() / "err.txt");
+            // It ends before opening anything; the bound is for a loaded machine.
+            status = cli.Wait(60s);
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(ReadFileBytes("err.txt").find(row.message), std::string::npos) << ReadFileBytes("err.txt");
+        EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), config);
+        EXPECT_EQ(ReadFileBytes(dir / "log.txt"), log);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "nothing else made";
+    }
+}
+
+// What the command line does not give comes from Config.ini (the window's
+// model, ports, start type, trials and limit); what it gives is used for
+// that run and never written back. A relative port path is the caller's,
+// not --workdir's.
+TEST_F(CliTtffTest, ARunTakesWhatConfigIniStoresAndWritesNothingBack)
+{
+    const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+    const fs::path dir = WorkDir().Path() / "bench";
+    fs::create_directories(dir);
+    const std::string config = "[Setting]\r\nTestTimes=2\r\nFixTimeout=30\r\nStarttype=0\r\nModel=1\r\n"
+                               "DCOM1=4\r\nGpsComName=" + ports.at("gps") + "\r\n";
+    WriteFileBytes(dir / "Config.ini", config);
+
+    CliResult result = RunCli({"ttff", "--workdir", dir.string()}, WorkDir().Path() / "first.txt", 90s);
+    EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
+    auto records = TrialCsv::ReadFile((dir / "ttff.csv").string());
+    ASSERT_EQ(records.size(), 2u) << "TestTimes=2";
+    EXPECT_EQ(records[0].startType, "Warm Start") << "Starttype=0";
+    EXPECT_EQ(records[0].model, "RX20");
+    EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), config);
+
+    const std::string relative = fs::relative(ports.at("gps"), WorkDir().Path()).string();
+    ASSERT_NE(relative.find('/'), std::string::npos) << relative;
+    result = RunCli({"ttff", "--workdir", "bench", "--gps", relative, "--start", "cold", "--limit", "20",
+                     "--trials", "1"},
+                    WorkDir().Path() / "second.txt", 90s);
+    EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
+    records = TrialCsv::ReadFile((dir / "ttff.csv").string());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2].startType, "Cold Start");
+    EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), config);
 }
 
 } // namespace

@@ -60,6 +60,8 @@ TEST_F(OutsideInputTest, PortNamesAddNoLineOrSectionToConfigIniOrTheRunnerConfig
         fs::remove("Config.ini");
         fs::remove("Bat/gpsconfig50.xml");
         MakeStation();
+        // The window saves what it is given; a command-line station would not.
+        Dlg().SetSettingsSaved(true);
         StationSettings settings;
         settings.model = ModelIndex("RX30");
         settings.gps = name;

@@ -15,6 +15,7 @@ ConsoleSendCommand::ConsoleSendCommand(CLI::App& app)
 
 void ConsoleSendCommand::Run() const
 {
+    m_station.Check("send");
     std::filesystem::create_directories(m_station.WorkDir());
     const WorkingDirectory inside(m_station.WorkDir());
     std::string outcome;

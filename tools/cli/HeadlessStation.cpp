@@ -23,6 +23,9 @@ int BaudIndex(int baud)
 
 HeadlessStation::HeadlessStation(std::ostream& out) : m_out(out), m_dlg(m_host)
 {
+    // The window's Config.ini is read, never written: the settings of a
+    // run from the command line are for that run alone.
+    m_dlg.SetSettingsSaved(false);
     m_dlg.CreateControls();
     m_dlg.InitDialog();
     m_info = m_dlg.GetDlgItemText(IDC_INFO);
@@ -61,8 +64,6 @@ void HeadlessStation::ApplySettings(const StationSettings& s)
         set.m_nRfType = *s.rfType;
     if (s.allTalkers)
         set.m_bAllTalkers = *s.allTalkers ? 1 : 0;
-    // Port names typed by hand have no list position.
-    set.m_nGpsComIndex = set.m_nMainComIndex = set.m_nPairComIndex = -1;
     owner.SettingsAccepted();
 }
 

@@ -2,7 +2,8 @@
 // The station's main window on the headless host, driven as an operator
 // drives it: settings, Run, Start, Send. Every status-pane line is printed
 // as it is written, and every change of the info line as "info: TEXT".
-// Works in the current directory (Config.ini, log.txt, the runner's files).
+// Works in the current directory (log.txt, the runner's files); it loads
+// Config.ini there as the window does, and never saves it.
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 
@@ -32,8 +33,8 @@ public:
     HeadlessStation(const HeadlessStation&) = delete;
     HeadlessStation& operator=(const HeadlessStation&) = delete;
 
-    // Applies the settings to the record as an OK of the settings dialog
-    // would, and saves them.
+    // Applies the settings given to the record, over what Config.ini holds,
+    // as an OK of the settings dialog would.
     void ApplySettings(const StationSettings& settings);
     // Presses Run and serves the window until the reading loop runs (true),
     // the run has failed or `giveUp` holds (false).

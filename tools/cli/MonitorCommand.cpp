@@ -2,6 +2,7 @@
 
 #include "EpochMonitor.h"
 #include "MonitorSummary.h"
+#include "UsageError.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
 
@@ -10,19 +11,34 @@
 #include <filesystem>
 #include <iostream>
 
+namespace {
+
+// A year: longer than any bench session, and far within the steady
+// clock's range, where the end time is computed.
+constexpr int kMaxSeconds = 365 * 24 * 3600;
+
+} // namespace
+
 MonitorCommand::MonitorCommand(CLI::App& app)
 {
     CLI::App* command =
         app.add_subcommand("monitor", "run the reading loop and print every epoch: time, position, fix, satellites");
     m_station.AddTo(*command);
     command->add_flag("--json", m_json, "one JSON object a line; status lines to the standard error");
-    command->add_option("--seconds", m_seconds, "end this many seconds after the reading loop began")
-        ->check(CLI::PositiveNumber);
+    m_secondsOption = command->add_option(
+        "--seconds", m_seconds,
+        "end this many seconds after the reading loop began (more than 0, at most " + std::to_string(kMaxSeconds) +
+            ", a year)");
     command->callback([this] { Run(); });
 }
 
 void MonitorCommand::Run() const
 {
+    // NaN compares false both ways: it is refused by asking for what is sane.
+    if (m_secondsOption->count() > 0 && !(m_seconds > 0 && m_seconds <= kMaxSeconds))
+        RefuseUsage("monitor", "--seconds must be a number of seconds above 0 and at most " +
+                                   std::to_string(kMaxSeconds) + " (a year)");
+    m_station.Check("monitor");
     using Clock = std::chrono::steady_clock;
     std::filesystem::create_directories(m_station.WorkDir());
     const WorkingDirectory inside(m_station.WorkDir());

@@ -25,4 +25,5 @@ private:
     StationOptions m_station;
     bool m_json = false;
     double m_seconds = 0; // 0: until a signal
+    CLI::Option* m_secondsOption = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "StationOptions.h"
 
+#include "UsageError.h"
+#include "settings/CINI.h"
 #include "settings/ModuleModel.h"
 
+#include <array>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -14,21 +18,72 @@ std::vector<std::string> ModelNames()
     return names;
 }
 
+bool Given(const CLI::Option* option)
+{
+    return option && option->count() > 0;
+}
+
 } // namespace
 
 void StationOptions::AddTo(CLI::App& command)
 {
+    std::error_code error;
+    m_callerDir = std::filesystem::current_path(error);
     command.add_option("--workdir", m_workdir, "working directory: Config.ini, log.txt, Bat/ (default: here)");
-    command.add_option("--model", m_model, "module model: " + ModuleModel::NameList())
+    command.add_option("--model", m_model, "module model: " + ModuleModel::NameList() + " (default: Config.ini's)")
         ->check(CLI::IsMember(ModelNames()));
-    command.add_option("--gps", m_gps, "GPS port (NAME for /dev/NAME, or a path)");
-    command.add_option("--main", m_main, "Main port");
-    command.add_option("--pair", m_pair, "PAIR port (RX30)");
-    command.add_option("--gps-baud", m_gpsBaud, "GPS port baud rate")->check(CLI::PositiveNumber);
-    command.add_option("--main-baud", m_mainBaud, "Main port baud rate")->check(CLI::PositiveNumber);
-    command.add_option("--rf-type", m_rfType, "RF type of the RX30, 0..5")->check(CLI::Range(0, 5));
+    m_gpsOption = command.add_option("--gps", m_gps, "GPS port (NAME for /dev/NAME, or a path; default: Config.ini's)");
+    m_mainOption = command.add_option("--main", m_main, "Main port");
+    m_pairOption = command.add_option("--pair", m_pair, "PAIR port (RX30)");
+    m_gpsBaudOption = command.add_option("--gps-baud", m_gpsBaud, "GPS port baud rate");
+    m_mainBaudOption = command.add_option("--main-baud", m_mainBaud, "Main port baud rate");
+    m_rfTypeOption = command.add_option("--rf-type", m_rfType, "RF type of the RX30, 0..5");
     command.add_option("--talkers", m_talkers, "talkers the receiver reads: gp (GP alone) or all (every system's)")
         ->check(CLI::IsMember({"gp", "all"}));
+}
+
+void StationOptions::Check(const std::string& command) const
+{
+    const std::array<std::pair<const CLI::Option*, const std::string*>, 3> ports = {
+        {{m_gpsOption, &m_gps}, {m_mainOption, &m_main}, {m_pairOption, &m_pair}}};
+    for (const auto& [option, value] : ports) {
+        if (Given(option) && value->empty())
+            RefuseUsage(command, option->get_name() + " must name a port");
+    }
+    if (Given(m_gpsBaudOption) && m_gpsBaud < 1)
+        RefuseUsage(command, "--gps-baud must be at least 1");
+    if (Given(m_mainBaudOption) && m_mainBaud < 1)
+        RefuseUsage(command, "--main-baud must be at least 1");
+    if (Given(m_rfTypeOption) && (m_rfType < 0 || m_rfType > 5))
+        RefuseUsage(command, "--rf-type must be between 0 and 5");
+
+    // Run would stop at "[INFO] Please select a COM port!" without saying
+    // which one: say it here, before anything is opened.
+    const ModuleModel* model = ModuleModel::OfIndex(Model());
+    const StationConfig stored = Stored();
+    const StationSettings given = Settings();
+    const struct {
+        bool needed;
+        const std::optional<std::string>& option;
+        const std::optional<std::string>& stored;
+        const char* what;
+    } needs[] = {
+        {true, given.gps, stored.portName[0], "a GPS port: give --gps PORT"},
+        {model && model->UsesMain(), given.main, stored.portName[1], "a Main port: give --main PORT"},
+        {model && model->UsesPair(), given.pair, stored.portName[2], "a PAIR port: give --pair PORT"},
+    };
+    for (const auto& need : needs) {
+        if (need.needed && !need.option && !need.stored)
+            RefuseUsage(command, "the " + ModuleModel::NameOf(Model()) + " needs " + need.what);
+    }
+}
+
+std::string StationOptions::PortOf(const std::string& name) const
+{
+    const std::filesystem::path path(name);
+    if (name.find('/') == std::string::npos || path.is_absolute())
+        return name;
+    return (m_callerDir / path).lexically_normal().string();
 }
 
 StationSettings StationOptions::Settings() const
@@ -37,11 +92,11 @@ StationSettings StationOptions::Settings() const
     if (!m_model.empty())
         s.model = ModuleModel::Named(m_model)->index;
     if (!m_gps.empty())
-        s.gps = m_gps;
+        s.gps = PortOf(m_gps);
     if (!m_main.empty())
-        s.main = m_main;
+        s.main = PortOf(m_main);
     if (!m_pair.empty())
-        s.pair = m_pair;
+        s.pair = PortOf(m_pair);
     if (m_gpsBaud > 0)
         s.gpsBaud = m_gpsBaud;
     if (m_mainBaud > 0)
@@ -51,6 +106,18 @@ StationSettings StationOptions::Settings() const
     if (!m_talkers.empty())
         s.allTalkers = m_talkers == "all";
     return s;
+}
+
+StationConfig StationOptions::Stored() const
+{
+    CINI ini;
+    ini.SetPath((m_callerDir / m_workdir / "Config.ini").string());
+    return StationConfig::Read(ini);
+}
+
+int StationOptions::Model() const
+{
+    return m_model.empty() ? Stored().model : ModuleModel::Named(m_model)->index;
 }
 
 bool StationOptions::AnySettingGiven() const

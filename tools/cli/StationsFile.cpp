@@ -51,8 +51,15 @@ StationEntry ParseLine(int number, const std::string& text)
             Mistake(number, key + " given twice");
         entry.settings.emplace_back(key, value);
     }
-    if (entry.Value("gps").empty())
-        Mistake(number, "no gps port");
+    // Each port the model works with, named: without one the station's Run
+    // would only say "[INFO] Please select a COM port!".
+    const ModuleModel* model = ModuleModel::Named(entry.model);
+    const std::pair<const char*, bool> needed[] = {
+        {"gps", true}, {"main", model->UsesMain()}, {"pair", model->UsesPair()}};
+    for (const auto& [key, needs] : needed) {
+        if (needs && entry.Value(key).empty())
+            Mistake(number, "the " + entry.model + " needs a " + key + " port (" + key + "=PORT)");
+    }
     return entry;
 }
 

@@ -2,8 +2,10 @@
 
 #include "SideBySideTtff.h"
 #include "SimulatorVersion.h"
+#include "UsageError.h"
 #include "WorkingDirectory.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 #include "soak/ExchangeJournal.h"
 
@@ -17,6 +19,10 @@ namespace {
 
 const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot", 2}};
 
+// A day: far beyond any module's TTFF, and far from where ten ticks a
+// second would overflow a counter.
+constexpr int kMaxLimit = 86400;
+
 // The program itself, for the children of a side-by-side test.
 constexpr const char* kSelf = "/proc/self/exe";
 
@@ -26,10 +32,14 @@ TtffCommand::TtffCommand(CLI::App& app)
 {
     CLI::App* command = app.add_subcommand("ttff", "run a TTFF test on the module, as Start does in the window");
     m_station.AddTo(*command);
-    command->add_option("--start", m_start, "start type: warm, cold or hot (hot for the RX30 only)")
-        ->check(CLI::IsMember(kStartTypes));
-    command->add_option("--limit", m_limit, "time limit of a trial in seconds")->check(CLI::NonNegativeNumber);
-    command->add_option("--trials", m_trials, "number of trials")->check(CLI::PositiveNumber);
+    m_startOption =
+        command
+            ->add_option("--start", m_start,
+                         "start type: warm, cold or hot (hot for the RX30 only; default: Config.ini's, else cold)")
+            ->check(CLI::IsMember(kStartTypes));
+    m_limitOption = command->add_option("--limit", m_limit,
+                                        "time limit of a trial in seconds, 1 to 86400 (default: Config.ini's, else 45)");
+    m_trialsOption = command->add_option("--trials", m_trials, "number of trials (default: Config.ini's, else 1)");
     command
         ->add_option("--stations", m_stationsFile,
                      "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
@@ -46,12 +56,45 @@ TtffCommand::TtffCommand(CLI::App& app)
     });
 }
 
-nlohmann::json TtffCommand::Settings() const
+void TtffCommand::CheckTestOptions() const
+{
+    if (m_limitOption->count() > 0 && (m_limit < 1 || m_limit > kMaxLimit))
+        RefuseUsage("ttff", "--limit must be between 1 and " + std::to_string(kMaxLimit) + " seconds (a day)");
+    if (m_trialsOption->count() > 0 && m_trials < 1)
+        RefuseUsage("ttff", "--trials must be at least 1");
+}
+
+TtffCommand::Test TtffCommand::CheckedTest() const
+{
+    CheckTestOptions();
+    const StationConfig stored = m_station.Stored();
+    const ModuleModel* model = ModuleModel::OfIndex(m_station.Model());
+    const int offered = model && model->offersHot ? 3 : 2;
+    Test test;
+    if (m_startOption->count() > 0) {
+        test.start = m_start;
+        test.startType = kStartTypes.at(m_start);
+        if (test.startType >= offered)
+            RefuseUsage("ttff", "the start type " + m_start + " is offered for the RX30 only");
+    } else {
+        test.startType = stored.startType >= 0 && stored.startType < offered ? stored.startType : 1;
+        for (const auto& [name, type] : kStartTypes) {
+            if (type == test.startType)
+                test.start = name;
+        }
+    }
+    m_station.Check("ttff");
+    test.limit = m_limitOption->count() > 0 ? m_limit : stored.fixTimeout;
+    test.trials = m_trialsOption->count() > 0 ? m_trials : stored.testTimes;
+    return test;
+}
+
+nlohmann::json TtffCommand::Settings(const Test& test) const
 {
     const StationSettings station = m_station.Settings();
-    return {{"start", m_start},
-            {"limit", m_limit},
-            {"trials", m_trials},
+    return {{"start", test.start},
+            {"limit", test.limit},
+            {"trials", test.trials},
             {"gps", station.gps.value_or("")},
             {"main", station.main.value_or("")},
             {"pair", station.pair.value_or("")}};
@@ -69,13 +112,14 @@ int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options)
 
 void TtffCommand::Run()
 {
+    const Test test = CheckedTest();
     m_report.AnchorReportPath();
     std::filesystem::create_directories(m_station.WorkDir());
     bool brought = false;
     bool passed = false;
     std::vector<TrialRecord> records;
     ReportOptions options = m_report.Options();
-    options.settings = Settings();
+    options.settings = Settings(test);
     // Opened before the working directory changes, so a relative name is the caller's.
     std::unique_ptr<vantrel::soak::ExchangeJournal> journal;
     if (!m_exchangeLog.empty()) {
@@ -97,15 +141,10 @@ void TtffCommand::Run()
         // Learnt while the module's ports are there: the GPS port of the
         // settings in force, Config.ini's when no option named one.
         options.simulatorVersion = SimulatorVersion::OfPort(station.Window().Settings()->m_strGpsCom);
-        station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(m_limit));
-        const int startType = kStartTypes.at(m_start);
-        if (startType >= station.Window().GetCount(IDC_STARTTYPE)) {
-            std::cerr << "ttff: the start type " << m_start << " is offered for the RX30 only\n";
-            throw CLI::RuntimeError(2);
-        }
+        station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(test.limit));
         brought = station.RunUntilReading();
         if (brought)
-            passed = station.RunTtff(startType, m_limit, m_trials);
+            passed = station.RunTtff(test.startType, test.limit, test.trials);
         records = station.Window().TrialRecords();
         if (!station.Window().TrialFileWritten())
             std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
@@ -126,6 +165,7 @@ std::vector<std::string> TtffCommand::SharedTestArguments() const
 
 void TtffCommand::RunSideBySide()
 {
+    CheckTestOptions();
     if (m_station.AnySettingGiven()) {
         std::cerr << "ttff: --stations takes the model and ports from its file, not from options\n";
         throw CLI::RuntimeError(2);

@@ -1,7 +1,7 @@
 #pragma once
 // "ttff [station options] [--start warm|cold|hot] [--limit S] [--trials N]":
 // the window's TTFF test without a window. Loads Config.ini from the working
-// directory, applies the options, presses Run, waits for the reading loop,
+// directory, applies the options over it (without saving them), presses Run, waits for the reading loop,
 // presses Start and prints every status line until the test ends; then
 // the statistics per start type and, with --pass-ttff, the verdict (see
 // ReportSettings), and writes the report asked for with --report.
@@ -31,9 +31,22 @@ public:
     explicit TtffCommand(CLI::App& app);
 
 private:
+    // The test as this run makes it: each of --start, --limit and --trials,
+    // or what Config.ini stores (a start type the model does not offer
+    // gives cold).
+    struct Test {
+        std::string start;
+        int startType = 1;
+        int limit = 45;
+        int trials = 1;
+    };
+    // Refuses wrong usage before any file is touched.
+    void CheckTestOptions() const;
+    Test CheckedTest() const;
+
     void Run();
     void RunSideBySide();
-    nlohmann::json Settings() const;
+    nlohmann::json Settings(const Test& test) const;
     // The options that every station of a side-by-side test gets.
     std::vector<std::string> SharedTestArguments() const;
     // Prints the statistics and writes the report: the verdict's status, or -1.
@@ -44,6 +57,9 @@ private:
     std::string m_start = "cold";
     int m_limit = 45;
     int m_trials = 1;
+    CLI::Option* m_startOption = nullptr;
+    CLI::Option* m_limitOption = nullptr;
+    CLI::Option* m_trialsOption = nullptr;
     std::string m_stationsFile;
     std::string m_exchangeLog;
 };

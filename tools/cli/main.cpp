@@ -12,6 +12,10 @@
 #include <exception>
 #include <iostream>
 
+namespace {
+constexpr int kUsageError = 2;
+}
+
 int main(int argc, char** argv)
 {
     CLI::App app{"vantrel-cli: the Vantrel test station without a window"};
@@ -27,7 +31,15 @@ int main(int argc, char** argv)
     MonitorCommand monitor(app);
 
     try {
-        CLI11_PARSE(app, argc, argv);
+        app.parse(argc, argv);
+    } catch (const CLI::RuntimeError& error) {
+        // A command's own ending: its status as it chose (2 for wrong usage).
+        return error.get_exit_code();
+    } catch (const CLI::ParseError& error) {
+        // CLI11 has a status of its own for each kind of mistake on the
+        // command line; every one of them is wrong usage: 2. Help and
+        // --version end with 0.
+        return app.exit(error) == 0 ? 0 : kUsageError;
     } catch (const std::exception& error) {
         std::cerr << "vantrel-cli: " << error.what() << '\n';
         return 1;
