@@ -127,6 +127,11 @@ QIcon ProgramIcon()
     return IconOf(DrawSatellite, {16, 24, 32, 48, 64});
 }
 
+QPixmap ProgramIconPixmap(int size)
+{
+    return Render(size, DrawSatellite);
+}
+
 QIcon ToolBarIcon(int command)
 {
     switch (command) {

@@ -2,8 +2,11 @@
 // The station's pictures, drawn rather than loaded from files: the program
 // icon (resource 128) and the buttons of the tool bar (resource 135).
 #include <QIcon>
+#include <QPixmap>
 
 QIcon ProgramIcon();
+// The program icon drawn `size` pixels square, for the desktop's icon theme.
+QPixmap ProgramIconPixmap(int size);
 // The 32 x 32 picture of a tool-bar command; an empty icon for a command
 // that has no picture.
 QIcon ToolBarIcon(int command);

@@ -1,5 +1,6 @@
 #include "gui/QtHostFactory.h"
 
+#include "gui/QtArtwork.h"
 #include "gui/QtDialogView.h"
 #include "gui/QtHost.h"
 #include "gui/QtWidgetProbe.h"
@@ -31,9 +32,9 @@ std::unique_ptr<IHost> CreateQtHost(int& argc, char** argv)
     return std::make_unique<QtHost>(std::move(app));
 }
 
-bool QtHostIsOffscreen()
+bool SaveProgramIcon(int size, const std::string& pngPath)
 {
-    return QCoreApplication::instance() && QGuiApplication::platformName() == QLatin1String("offscreen");
+    return ProgramIconPixmap(size).save(QString::fromStdString(pngPath), "PNG");
 }
 
 bool SaveWindowScreenshot(IHost& host, CDialog& dlg, const std::string& pngPath)

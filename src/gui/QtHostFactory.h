@@ -15,8 +15,10 @@ class CDialog;
 // off-screen platform is used.
 std::unique_ptr<IHost> CreateQtHost(int& argc, char** argv);
 
-// True when the windows are drawn off-screen, where no one can see them.
-bool QtHostIsOffscreen();
+// Writes the program's icon, drawn `size` pixels square, to a PNG file.
+// Needs the Qt application of CreateQtHost. False when the file cannot be
+// written.
+bool SaveProgramIcon(int size, const std::string& pngPath);
 
 // Writes what the window of `dlg` shows now, its client area, to a PNG file.
 // `host` must be a Qt host running `dlg` modally; UI thread. False when the
