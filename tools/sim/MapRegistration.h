@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/DeviceMap.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,9 +10,9 @@ namespace vantrel::sim {
 
 // The simulator's entries in the station's device map: a text file of
 // DEVICE_NAME=PORT_NAME lines ('#' starts a comment) that port discovery reads
-// beside the real serial devices. Entries are added when this object is made
-// and removed when it goes. Every change holds an exclusive flock on the file,
-// so several simulators and pair relays can run at once.
+// beside the real serial devices. Entries are added, under this process's pid,
+// when this object is made and removed when it goes; a map that cannot be
+// trusted (see DeviceMap) is not written and the constructor throws.
 class MapRegistration {
 public:
     using Entry = std::pair<std::string, std::string>; // device name, port name
@@ -20,14 +22,14 @@ public:
     MapRegistration(const MapRegistration&) = delete;
     MapRegistration& operator=(const MapRegistration&) = delete;
 
-    // $VANTREL_DEVICEMAP when set, else /tmp/vantrel-devicemap.
+    // $VANTREL_DEVICEMAP when set, else the user's private map.
     static std::string DefaultPath();
 
     const std::string& Path() const { return m_path; }
 
 private:
     std::string m_path;
-    std::vector<std::string> m_lines;
+    std::vector<DeviceEntry> m_entries;
 };
 
 } // namespace vantrel::sim
