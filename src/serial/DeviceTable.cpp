@@ -1,5 +1,7 @@
 #include "serial/DeviceTable.h"
 
+#include "serial/NaturalOrder.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -65,36 +67,67 @@ std::string DeviceTable::DefaultTtyRoot()
     return "/sys/class/tty";
 }
 
-DeviceTable::DeviceTable() : DeviceTable(DefaultTtyRoot(), DeviceMap::DefaultPath()) {}
+DeviceTable::DeviceTable()
+    : DeviceTable(DefaultTtyRoot(), DeviceMap::DefaultPath(), PortDescription::DefaultByIdDir())
+{
+}
 
-DeviceTable::DeviceTable(std::string ttyRoot, std::string mapPath)
-    : m_ttyRoot(std::move(ttyRoot)), m_mapPath(std::move(mapPath))
+DeviceTable::DeviceTable(std::string ttyRoot, std::string mapPath, std::string byIdDir)
+    : m_ttyRoot(std::move(ttyRoot)), m_mapPath(std::move(mapPath)), m_byIdDir(std::move(byIdDir))
 {
 }
 
 std::vector<DeviceEntry> DeviceTable::Entries() const
 {
+    std::string ignored;
+    return EntriesWith(ignored);
+}
+
+std::vector<DeviceEntry> DeviceTable::EntriesWith(std::string& mapError) const
+{
     std::vector<DeviceEntry> entries = RealPorts();
-    std::vector<DeviceEntry> mapped = DeviceMap(m_mapPath).Read();
-    entries.insert(entries.end(), mapped.begin(), mapped.end());
+    DeviceMapContent mapped = DeviceMap(m_mapPath).ReadChecked();
+    entries.insert(entries.end(), mapped.entries.begin(), mapped.entries.end());
     if (entries.size() > kMaxEntries)
         entries.resize(kMaxEntries);
+    mapError = std::move(mapped.error);
     return entries;
+}
+
+DeviceTable::Lists DeviceTable::ReadLists() const
+{
+    Lists lists;
+    for (const DeviceEntry& entry : EntriesWith(lists.mapError)) {
+        if (IsComPort(entry.device))
+            lists.com.push_back(entry.port);
+        if (IsVirtualGpsPort(entry.device))
+            lists.virtualGps.push_back(entry.port);
+        if (IsVirtualPairPort(entry.device))
+            lists.virtualPair.push_back(entry.port);
+    }
+    return lists;
+}
+
+PortDescription DeviceTable::Describe(const std::string& port) const
+{
+    if (port.find('/') != std::string::npos || !IsRealPort(fs::path(m_ttyRoot) / port))
+        return {};
+    return PortDescription::Read(m_ttyRoot, m_byIdDir, port);
 }
 
 std::vector<std::string> DeviceTable::ComPorts() const
 {
-    return PortsWhere(IsComPort);
+    return ReadLists().com;
 }
 
 std::vector<std::string> DeviceTable::VirtualGpsPorts() const
 {
-    return PortsWhere(IsVirtualGpsPort);
+    return ReadLists().virtualGps;
 }
 
 std::vector<std::string> DeviceTable::VirtualPairPorts() const
 {
-    return PortsWhere(IsVirtualPairPort);
+    return ReadLists().virtualPair;
 }
 
 std::vector<DeviceEntry> DeviceTable::RealPorts() const
@@ -103,22 +136,13 @@ std::vector<DeviceEntry> DeviceTable::RealPorts() const
     std::vector<std::string> names;
     for (fs::directory_iterator it(m_ttyRoot, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
-    // Directory order is arbitrary; name order keeps the lists the same from call to call.
-    std::sort(names.begin(), names.end());
+    // Directory order is arbitrary; name order keeps the lists the same from call to call,
+    // and counts as people do, so ttyUSB10 follows ttyUSB9.
+    std::sort(names.begin(), names.end(), NaturalOrder());
     std::vector<DeviceEntry> ports;
     for (const std::string& name : names) {
         if (IsRealPort(fs::path(m_ttyRoot) / name))
             ports.push_back({"/dev/" + name, name});
-    }
-    return ports;
-}
-
-std::vector<std::string> DeviceTable::PortsWhere(bool (*test)(const std::string& device)) const
-{
-    std::vector<std::string> ports;
-    for (const DeviceEntry& entry : Entries()) {
-        if (test(entry.device))
-            ports.push_back(entry.port);
     }
     return ports;
 }

@@ -1,27 +1,43 @@
 #pragma once
 
 #include "serial/DeviceMap.h"
+#include "serial/PortDescription.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
 // The table of serial devices that port discovery reads afresh on every call: the real
-// serial ports of a sysfs tty directory (default /sys/class/tty), in name order, followed by
+// serial ports of a sysfs tty directory (default /sys/class/tty), in natural name order
+// (ttyUSB2 before ttyUSB10), followed by
 // the entries of the device-map file. A real port has device name /dev/NAME and port name
 // NAME. Ports of the com0com null-modem kind are those whose device name contains "com0com";
 // the number after the first "0com" tells the GPS side of a pair from the PAIR side.
 class DeviceTable {
 public:
+    // The three lists of one reading of the table, and why the device map was not read or
+    // not wholly (empty when it was).
+    struct Lists {
+        std::vector<std::string> com;
+        std::vector<std::string> virtualGps;
+        std::vector<std::string> virtualPair;
+        std::string mapError;
+    };
+
     // Entries after the first 256 are not examined.
     static constexpr std::size_t kMaxEntries = 256;
     static std::string DefaultTtyRoot();
 
-    // The system's table: DefaultTtyRoot() and DeviceMap::DefaultPath().
+    // The system's table: DefaultTtyRoot(), DeviceMap::DefaultPath() and
+    // PortDescription::DefaultByIdDir().
     DeviceTable();
-    DeviceTable(std::string ttyRoot, std::string mapPath);
+    DeviceTable(std::string ttyRoot, std::string mapPath, std::string byIdDir = PortDescription::DefaultByIdDir());
 
     std::vector<DeviceEntry> Entries() const;
+    // ComPorts(), VirtualGpsPorts() and VirtualPairPorts() from one reading.
+    Lists ReadLists() const;
+    // What the system tells about a port: empty for ports that are not real ports.
+    PortDescription Describe(const std::string& port) const;
     // Ports whose device name does not contain "com0com".
     std::vector<std::string> ComPorts() const;
     // com0com ports with a device number below 10 or from 20 upwards.
@@ -30,9 +46,10 @@ public:
     std::vector<std::string> VirtualPairPorts() const;
 
 private:
+    std::vector<DeviceEntry> EntriesWith(std::string& mapError) const;
     std::vector<DeviceEntry> RealPorts() const;
-    std::vector<std::string> PortsWhere(bool (*test)(const std::string& device)) const;
 
     std::string m_ttyRoot;
     std::string m_mapPath;
+    std::string m_byIdDir;
 };

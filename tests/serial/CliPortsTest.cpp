@@ -1,6 +1,7 @@
 // vantrel-cli ports: the three lists as the station would offer them, read from the
 // machine's ttys and the device map named by VANTREL_DEVICEMAP.
 
+#include "serial/FakeSysfs.h"
 #include "serial/TempDir.h"
 #include "support/CliRun.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +65,48 @@ TEST_F(CliPorts, MissingSubcommandFails)
 {
     EXPECT_NE(RunWithMap(m_map, "").status, 0);
     EXPECT_NE(RunWithMap(m_map, "ports --no-such-option").status, 0);
+}
+
+// Identical adapters told apart by the fields of their descriptions, in natural name order.
+TEST_F(CliPorts, RealPortsCarryWhatSysfsTells)
+{
+    const FakeSysfs sys(m_dir.Path());
+    const std::string from = " --tty-root '" + sys.TtyRoot() + "' --by-id '" + sys.ByIdDir() + "'";
+    const CliRun json = RunWithMap(m_map, "ports --json" + from);
+    ASSERT_EQ(json.status, 0) << json.output;
+    const nlohmann::json lists = nlohmann::json::parse(json.output);
+    EXPECT_EQ(lists["com"], nlohmann::json::array({"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10", "ttyS0"}));
+    const nlohmann::json expected = {
+        {"description", "FT232R USB UART"}, {"vid_pid", "0403:6001"},  {"manufacturer", "FTDI"},
+        {"product", "FT232R USB UART"},     {"serial_number", "Z9Y8X7"}, {"location", "1-1.4:1.0"},
+        {"by_id", sys.ByIdDir() + "/usb-FTDI_FT232R_USB_UART_Z9Y8X7-if00-port0"},
+    };
+    EXPECT_EQ(lists["details"]["ttyUSB10"], expected);
+    EXPECT_EQ(lists["details"]["ttyUSB0"]["serial_number"], "A1B2C3");
+    EXPECT_FALSE(lists["details"].contains("ttyS0")) << "nothing is known about an on-board UART";
+    EXPECT_FALSE(lists.contains("device_map_error"));
+
+    const CliRun text = RunWithMap(m_map, "ports" + from);
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("  ttyUSB10  FT232R USB UART  by FTDI  USB VID:PID=0403:6001  SER=Z9Y8X7  "
+                               "LOCATION=1-1.4:1.0  " + expected["by_id"].get<std::string>() + "\n"),
+              std::string::npos)
+        << text.output;
+    EXPECT_LT(text.output.find("  ttyUSB2  "), text.output.find("  ttyUSB10  "));
+}
+
+// A FIFO planted at the map's path would block a plain open for a writer that never comes.
+TEST_F(CliPorts, FifoAsDeviceMapFailsAtOnceWithAMessage)
+{
+    const std::string fifo = m_dir.Path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* arguments : {"ports", "ports --json"}) {
+        SCOPED_TRACE(arguments);
+        // RunCli waits for the program; a hang would end the test by ctest's time-out.
+        const CliRun run = RunWithMap(fifo, arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("device map " + fifo + ": not a regular file"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

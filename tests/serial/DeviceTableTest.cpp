@@ -2,11 +2,14 @@
 // for /sys/class/tty) and device-map files.
 
 #include "serial/DeviceTable.h"
+#include "serial/FakeSysfs.h"
+#include "serial/NaturalOrder.h"
 #include "serial/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,73 @@ TEST(DeviceTable, OnlyTheFirst256EntriesAreExamined)
     EXPECT_EQ(withTtys.ComPorts().size(), 256u);
     EXPECT_EQ(withTtys.ComPorts().back(), "S252");
     EXPECT_TRUE(withTtys.VirtualGpsPorts().empty());
+}
+
+TEST(DeviceTable, NamesCountAsPeopleCount)
+{
+    const NaturalOrder before;
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    const Case ordered[] = {
+        {"ttyUSB2", "ttyUSB10"},  {"ttyS9", "ttyS10"},     {"ttyACM0", "ttyS0"},   {"ttyUSB", "ttyUSB0"},
+        {"tty1a", "tty1b"},       {"tty01", "tty2"},       {"tty1", "tty01"},      {"a99999999999999999999", "a100000000000000000000"},
+        {"ttyS", "ttyS0x"},       {"COM2", "COM10"},
+    };
+    for (const Case& c : ordered) {
+        SCOPED_TRACE(std::string(c.a) + " < " + c.b);
+        EXPECT_TRUE(before(c.a, c.b));
+        EXPECT_FALSE(before(c.b, c.a));
+    }
+    EXPECT_FALSE(before("ttyUSB3", "ttyUSB3"));
+}
+
+// Two adapters of one kind differ in serial number, place on the bus and by-id name.
+TEST(DeviceTable, RealPortsAreDescribedFromSysfs)
+{
+    TempDir dir;
+    const FakeSysfs sys(dir.Path());
+    const DeviceTable table(sys.TtyRoot(), dir.Path() + "/missing", sys.ByIdDir());
+    EXPECT_EQ(table.ComPorts(), (Ports{"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
+
+    const PortDescription usb0 = table.Describe("ttyUSB0");
+    EXPECT_EQ(usb0.description, "FT232R USB UART");
+    EXPECT_EQ(usb0.VidPid(), "0403:6001");
+    EXPECT_EQ(usb0.manufacturer, "FTDI");
+    EXPECT_EQ(usb0.product, "FT232R USB UART");
+    EXPECT_EQ(usb0.serialNumber, "A1B2C3");
+    EXPECT_EQ(usb0.location, "1-1.2:1.0");
+    EXPECT_EQ(usb0.byId, sys.ByIdDir() + "/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+
+    const PortDescription usb10 = table.Describe("ttyUSB10");
+    EXPECT_EQ(usb10.serialNumber, "Z9Y8X7");
+    EXPECT_EQ(usb10.location, "1-1.4:1.0");
+    EXPECT_EQ(usb10.byId, sys.ByIdDir() + "/usb-FTDI_FT232R_USB_UART_Z9Y8X7-if00-port0");
+
+    const PortDescription usb2 = table.Describe("ttyUSB2");
+    EXPECT_EQ(usb2.VidPid(), "067b:2303");
+    EXPECT_EQ(usb2.serialNumber, "");
+    EXPECT_EQ(usb2.byId, "");
+
+    const PortDescription acm = table.Describe("ttyACM0");
+    EXPECT_EQ(acm.description, "GNSS receiver - NMEA port");
+    EXPECT_EQ(acm.location, "1-1.5:1.0");
+
+    EXPECT_TRUE(table.Describe("ttyS0").IsEmpty()) << "an on-board UART has nothing more to tell";
+    EXPECT_TRUE(table.Describe("ttyS1").IsEmpty());
+    EXPECT_TRUE(table.Describe("/dev/pts/3").IsEmpty());
+    EXPECT_EQ(usb0.Summary(), "FT232R USB UART  by FTDI  USB VID:PID=0403:6001  SER=A1B2C3  LOCATION=1-1.2:1.0  " + usb0.byId);
+}
+
+TEST(DeviceTable, AnUntrustedMapIsReportedWithTheRealPorts)
+{
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/devicemap";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const DeviceTable::Lists lists = DeviceTable(kTtyFixture, fifo).ReadLists();
+    EXPECT_EQ(lists.com, (Ports{"ttyACM0", "ttyS0", "ttyUSB0"}));
+    EXPECT_NE(lists.mapError.find("not a regular file"), std::string::npos) << lists.mapError;
 }
 
 }  // namespace
