@@ -1,6 +1,7 @@
 #include "serial/CMySerial.h"
 
 #include "serial/DeviceTable.h"
+#include "serial/PortHolder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -142,6 +144,14 @@ void SetModemLines(int fd)
     ::ioctl(fd, TIOCMBIS, &rts);
 }
 
+// A busy port's refusal names who holds it where /proc shows that, so that the operator can
+// end or reconfigure that program (a GPS daemon, a terminal left open).
+std::string BusyText(const std::string& path)
+{
+    const std::optional<PortHolder> holder = PortHolder::Find(path);
+    return holder ? "the port is in use: " + holder->Text() : "the port is in use";
+}
+
 int OpenDevice(const std::string& path)
 {
     int fd = -1;
@@ -254,6 +264,8 @@ bool CMySerial::Open(const std::string& portName, std::uint32_t baud, int dataBi
     if (!portName.empty())
         m_portName = portName;
     OpenResult result = OpenConfigured(DevicePath(m_portName), baud, dataBits, stopBits);
+    if (result.error == EBUSY)
+        result.text = BusyText(DevicePath(m_portName));
     if (result.fd >= 0) {
         m_exchangesCancelled = false;
         const int error = m_handle.Adopt(result.fd);

@@ -1,4 +1,5 @@
-// The byte port on real pseudo-terminals: open and close rules, exclusive use, line settings,
+// The byte port on real pseudo-terminals: open and close rules, exclusive use and who holds a
+// busy port, line settings,
 // read and write time-outs, and Close from another thread.
 //
 // Timing: the machine running these tests is shared and loaded, so every time bound here is
@@ -12,7 +13,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <future>
+#include <stdlib.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -131,6 +138,53 @@ TEST(SerialOpen, PortIsExclusiveUntilClosedOrDestroyed)
     ASSERT_TRUE(owner->Open("", 9600));
     owner.reset();
     EXPECT_TRUE(sameProcess.Open(pair.Path(), 9600)) << "destroying the port did not release it";
+}
+
+// Another program holds the line open exclusively, as a GPS daemon or a terminal program
+// does: the refusal names it, found through /proc.
+TEST(SerialOpen, BusyPortNamesTheProcessHoldingIt)
+{
+    // The test keeps only the master side, so the child is the one process with the port open.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string path = ptsname(master);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(release[1]);
+        prctl(PR_SET_NAME, "porthog");
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+        // Both ways of keeping a port to oneself: TIOCEXCL does not stop root, the lock does.
+        const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 && ioctl(fd, TIOCEXCL) == 0;
+        const char state = held ? '1' : '0';
+        char ignored = 0;
+        _exit(write(ready[1], &state, 1) == 1 && read(release[0], &ignored, 1) >= 0 ? 0 : 1);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    ASSERT_EQ(state, '1');
+
+    CMySerial port;
+    EXPECT_FALSE(port.Open(path, 9600));
+    EXPECT_EQ(port.LastOpenErrno(), EBUSY);
+    EXPECT_EQ(port.LastOpenError(), "the port is in use: held by porthog (pid " + std::to_string(child) + ")");
+
+    close(release[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    ASSERT_TRUE(port.Open(path, 9600)) << port.LastOpenError();
+    port.Close();
+    close(master);
 }
 
 TEST(SerialOpen, LineIsRawEightNoneOneWithoutFlowControl)
