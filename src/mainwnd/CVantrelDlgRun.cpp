@@ -252,6 +252,8 @@ void CVantrelDlg::ReadingLoop()
             throw RunFailed();
         }
         ReadNmea();
+        if (m_ports[kGps].Lost())
+            EndOnLostPort();
         if (GetLineCount(IDC_RAW) > kRawPaneMaxLines)
             SetDlgItemText(IDC_RAW, "");
         if (!m_run.ModuleUp())
@@ -260,6 +262,15 @@ void CVantrelDlg::ReadingLoop()
         // thread (a restart, the console) its turn between two reads.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void CVantrelDlg::EndOnLostPort()
+{
+    // Said once: the run ends here, and only Run opens the port again.
+    AppendStatus("[FAIL:] GPS port " + m_portNames[kGps] + " lost: " + m_ports[kGps].LostReason());
+    SetDlgItemText(IDC_INFO, "[INFO] Please check COM port!");
+    m_run.SetPortLost();
+    throw RunFailed();
 }
 
 void CVantrelDlg::WorkerPause(std::chrono::milliseconds duration)

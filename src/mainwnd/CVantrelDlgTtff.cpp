@@ -154,7 +154,11 @@ void CVantrelDlg::OnTimer(int id)
     // Edits changed during a test count from the next tick; a text that is
     // not a number keeps the last value without a message box every tick.
     UpdateDataQuietly();
-    if (id == kTtffTimer) {
+    if (id == kTtffTimer && m_run.PortLost()) {
+        // The module has vanished: no trial could end but at its limit.
+        EndOfTest();
+        SetDlgItemText(IDC_INFO, "[INFO] Test Stop!");
+    } else if (id == kTtffTimer) {
         const std::optional<float> chipTtff = m_chipFix ? std::optional<float>(m_chipTtff) : std::nullopt;
         const TtffCycle::Step step = m_cycle.Tick(m_fixed, chipTtff, m_timeLimit);
         if (step.testingSeconds)

@@ -3,6 +3,7 @@
 void RunWorker::Start(std::function<void()> body)
 {
     m_running = 1;
+    m_portLost = false;
     m_workerEnded = false;
     m_worker = std::thread([this, body = std::move(body)] {
         body();

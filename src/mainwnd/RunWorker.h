@@ -36,6 +36,10 @@ public:
     // The worker is in its reading loop.
     bool Reading() const { return m_reading; }
     void SetReading(bool reading) { m_reading = reading; }
+    // The reading loop ended because the GPS port was lost (the module
+    // vanished); a TTFF test under way then ends too. The next run clears it.
+    bool PortLost() const { return m_portLost; }
+    void SetPortLost() { m_portLost = true; }
 
     // The window is closing: the run stops and every pause ends now.
     void BeginClosing();
@@ -49,6 +53,7 @@ private:
     std::atomic<bool> m_moduleUp{false};
     std::atomic<bool> m_workerEnded{true};
     std::atomic<bool> m_reading{false};
+    std::atomic<bool> m_portLost{false};
     std::atomic<bool> m_closing{false};
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
