@@ -9,15 +9,15 @@
 namespace {
 
 std::atomic<int> g_signalPipe{-1};
-constexpr char kSignalled = 's';
-constexpr char kStop = 'q';
+// The pipe carries the signal's number, or this, which is no signal's.
+constexpr char kStop = 0;
 
-void OnSignal(int)
+void OnSignal(int signal)
 {
     const int saved = errno;
     const int fd = g_signalPipe.load();
     if (fd >= 0) {
-        const char byte = kSignalled;
+        const char byte = static_cast<char>(signal);
         [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
     }
     errno = saved;
@@ -62,6 +62,7 @@ void SignalWatcher::Watch()
             continue;
         if (got <= 0 || byte == kStop)
             return;
+        m_lastSignal = byte;
         m_onSignal();
     }
 }

@@ -51,6 +51,8 @@ public:
 
     // Ends the station and the simulators, for the next row of a table.
     void EndCase();
+    // Ends the simulators alone: their ports hang up under the station.
+    void EndSimulators() { m_sims.clear(); }
 
     // The station, made on first use in the working directory.
     HeadlessStation& Station();

@@ -83,7 +83,7 @@ bool HeadlessStation::RunUntilReading(const std::function<bool()>& giveUp)
     return m_dlg.Reading();
 }
 
-bool HeadlessStation::RunTtff(int startType, int timeLimit, int trials)
+bool HeadlessStation::RunTtff(int startType, int timeLimit, int trials, const std::function<bool()>& giveUp)
 {
     m_failSeen = false;
     m_dlg.SetCurSel(IDC_STARTTYPE, startType);
@@ -93,9 +93,10 @@ bool HeadlessStation::RunTtff(int startType, int timeLimit, int trials)
     if (!m_host.IsTimerRunning(m_dlg, 1))
         return false;
     // The test ends when the timer stops; a run that failed meanwhile
-    // leaves its trials to time out, as in the window.
-    ServeUntil([this] { return !m_host.IsTimerRunning(m_dlg, 1); });
-    return !m_failSeen;
+    // leaves its trials to time out, as in the window, unless its GPS port
+    // was lost, which ends the test at the next tick.
+    ServeUntil([&] { return !m_host.IsTimerRunning(m_dlg, 1) || (giveUp && giveUp()); });
+    return !m_failSeen && !m_host.IsTimerRunning(m_dlg, 1);
 }
 
 std::string HeadlessStation::Send(const std::string& command)

@@ -41,8 +41,8 @@ public:
     bool RunUntilReading(const std::function<bool()>& giveUp = {});
     // Selects the start type (0 WARM, 1 COLD, 2 HOT), sets the time limit and
     // the number of trials, presses Start and serves the window until the
-    // test ends. True when every trial passed.
-    bool RunTtff(int startType, int timeLimit, int trials);
+    // test ends or `giveUp` holds. True when every trial passed.
+    bool RunTtff(int startType, int timeLimit, int trials, const std::function<bool()>& giveUp = {});
     // Types the command in the console and presses Send; the outcome line.
     std::string Send(const std::string& command);
 

@@ -4,7 +4,6 @@
 #include "app/SignalWatcher.h"
 #include "stats/TtffReportFile.h"
 
-#include <atomic>
 #include <csignal>
 #include <memory>
 #include <poll.h>
@@ -33,8 +32,7 @@ SideBySideTtff::SideBySideTtff(const std::vector<StationEntry>& entries, const s
 
 void SideBySideTtff::Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out)
 {
-    std::atomic<bool> stopAsked{false};
-    const SignalWatcher signals([&] { stopAsked = true; });
+    const SignalWatcher signals([] {});
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (Station& station : m_stations) {
         std::filesystem::create_directories(station.workdir);
@@ -61,7 +59,7 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
         if (fds.empty())
             break;
         ::poll(fds.data(), fds.size(), kSignalCheckMs);
-        if (stopAsked && !passedOn) {
+        if (signals.LastSignal() != 0 && !passedOn) {
             for (const auto& child : children)
                 child->Signal(SIGTERM);
             passedOn = true;
@@ -76,6 +74,7 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
     }
     for (std::size_t i = 0; i < children.size(); ++i)
         m_stations[i].status = children[i]->Wait();
+    m_stopSignal = signals.LastSignal();
 }
 
 SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const

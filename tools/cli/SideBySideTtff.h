@@ -42,13 +42,17 @@ public:
 
     // Starts every station's child of `program` with `testArguments` after
     // its own, prints their lines, and returns when all have ended. SIGINT
-    // and SIGTERM meanwhile are passed on to the children as SIGTERM.
+    // and SIGTERM meanwhile are passed on to the children as SIGTERM, and
+    // each child stops its own runner before it ends.
     void Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out);
     // The reports of the stations; one that cannot be read is named on `problems`.
     Outcome Collect(std::ostream& problems) const;
 
     const std::vector<Station>& Stations() const { return m_stations; }
+    // The signal that Run passed on, 0 when none came.
+    int StopSignal() const { return m_stopSignal; }
 
 private:
     std::vector<Station> m_stations;
+    int m_stopSignal = 0;
 };

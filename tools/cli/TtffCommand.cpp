@@ -4,15 +4,18 @@
 #include "SimulatorVersion.h"
 #include "UsageError.h"
 #include "WorkingDirectory.h"
+#include "app/SignalWatcher.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
 #include "soak/ExchangeJournal.h"
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -25,6 +28,45 @@ constexpr int kMaxLimit = 86400;
 
 // The program itself, for the children of a side-by-side test.
 constexpr const char* kSelf = "/proc/self/exe";
+
+// SIGINT and SIGTERM end the test early. It watches from before the station
+// is made until after it is gone, so that a signal at any moment lets the
+// station stop the runner and close its ports on its way out; while a
+// station is attached, a signal also wakes its host.
+class SignalStop {
+public:
+    SignalStop() : m_watcher([this] { Wake(); }) {}
+
+    void Attach(CHeadlessHost* host)
+    {
+        std::lock_guard lock(m_mutex);
+        m_host = host;
+    }
+    bool Asked() const { return m_watcher.LastSignal() != 0; }
+    int Signal() const { return m_watcher.LastSignal(); }
+
+private:
+    void Wake()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_host)
+            m_host->Post([] {});
+    }
+
+    std::mutex m_mutex;
+    CHeadlessHost* m_host = nullptr;
+    // Last, so that it stops before what it uses goes.
+    SignalWatcher m_watcher;
+};
+
+// Detaches the station from the signal watcher before the station goes.
+struct AttachedHost {
+    SignalStop& stop;
+    AttachedHost(SignalStop& s, CHeadlessHost& host) : stop(s) { stop.Attach(&host); }
+    ~AttachedHost() { stop.Attach(nullptr); }
+    AttachedHost(const AttachedHost&) = delete;
+    AttachedHost& operator=(const AttachedHost&) = delete;
+};
 
 } // namespace
 
@@ -130,9 +172,12 @@ void TtffCommand::Run()
             throw CLI::RuntimeError(2);
         }
     }
+    SignalStop stop;
+    const auto stopAsked = [&stop] { return stop.Asked(); };
     {
         const WorkingDirectory inside(m_station.WorkDir());
         HeadlessStation station(std::cout);
+        const AttachedHost attached(stop, station.Host());
         if (journal) {
             station.Window().GpsPort().SetReplyTap(
                 [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
@@ -142,14 +187,21 @@ void TtffCommand::Run()
         // settings in force, Config.ini's when no option named one.
         options.simulatorVersion = SimulatorVersion::OfPort(station.Window().Settings()->m_strGpsCom);
         station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(test.limit));
-        brought = station.RunUntilReading();
-        if (brought)
-            passed = station.RunTtff(test.startType, test.limit, test.trials);
+        brought = station.RunUntilReading(stopAsked);
+        if (brought && !stop.Asked())
+            passed = station.RunTtff(test.startType, test.limit, test.trials, stopAsked);
         records = station.Window().TrialRecords();
         if (!station.Window().TrialFileWritten())
             std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
+        // Leaving the scope closes the window: the reading loop ends, the
+        // ports close and the runner is ended with its descendants.
     }
+    // The trials finished before a signal still make their report.
     const int verdict = Finish(std::move(records), std::move(options));
+    if (stop.Asked()) {
+        std::cerr << "ttff: stopped by SIG" << sigabbrev_np(stop.Signal()) << '\n';
+        throw CLI::RuntimeError(128 + stop.Signal());
+    }
     if (!brought || (verdict < 0 ? !passed : verdict != 0))
         throw CLI::RuntimeError(1);
 }
@@ -195,6 +247,10 @@ void TtffCommand::RunSideBySide()
     options.stations = outcome.stations;
     options.simulatorVersion = outcome.simulatorVersion;
     const int verdict = Finish(std::move(outcome.records), std::move(options));
+    if (test.StopSignal() != 0) {
+        std::cerr << "ttff: stopped by SIG" << sigabbrev_np(test.StopSignal()) << '\n';
+        throw CLI::RuntimeError(128 + test.StopSignal());
+    }
     const bool failed = verdict < 0 ? !outcome.everyStationPassed : verdict != 0 || !outcome.everyStationTested;
     if (failed)
         throw CLI::RuntimeError(1);
