@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -148,8 +147,8 @@ void SetModemLines(int fd)
 // end or reconfigure that program (a GPS daemon, a terminal left open).
 std::string BusyText(const std::string& path)
 {
-    const std::optional<PortHolder> holder = PortHolder::Find(path);
-    return holder ? "the port is in use: " + holder->Text() : "the port is in use";
+    const std::string holders = PortHolder::Describe(PortHolder::Find(path));
+    return holders.empty() ? "the port is in use" : "the port is in use: " + holders;
 }
 
 int OpenDevice(const std::string& path)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace fs = std::filesystem;
 
@@ -37,28 +39,63 @@ std::string CommandName(const fs::path& process)
     return name.empty() ? "?" : name;
 }
 
-bool IsProcessDirectory(const fs::path& entry)
+bool IsNumber(const std::string& text)
 {
-    const std::string name = entry.filename().string();
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// /proc/locks names a lock's file as MAJOR:MINOR:INODE, the numbers of the device in hex.
+std::string LockedFileId(const struct stat& file)
+{
+    std::ostringstream id;
+    id << std::hex;
+    id.width(2);
+    id.fill('0');
+    id << major(file.st_dev) << ':';
+    id.width(2);
+    id << minor(file.st_dev) << ':' << std::dec << file.st_ino;
+    return id.str();
+}
+
+// The process whose granted lock is on the file; 0 when none. Lines of waiting requests
+// carry "->" and are passed over.
+pid_t LockHolder(const std::string& procRoot, const struct stat& file)
+{
+    const std::string wanted = LockedFileId(file);
+    std::ifstream locks(procRoot + "/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, advisory, mode, pid, id;
+        if (fields >> number >> kind >> advisory >> mode >> pid >> id && kind != "->" && id == wanted && IsNumber(pid))
+            return static_cast<pid_t>(std::stol(pid));
+    }
+    return 0;
 }
 
 }  // namespace
 
-std::optional<PortHolder> PortHolder::Find(const std::string& devicePath, const std::string& procRoot)
+std::vector<PortHolder> PortHolder::Find(const std::string& devicePath, const std::string& procRoot)
 {
     struct stat wanted {};
     if (::stat(devicePath.c_str(), &wanted) != 0)
-        return std::nullopt;
+        return {};
+    if (const pid_t locker = LockHolder(procRoot, wanted))
+        return {{locker, CommandName(fs::path(procRoot) / std::to_string(locker))}};
+    std::vector<PortHolder> holders;
     std::error_code error;
-    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
-        if (IsProcessDirectory(it->path()) && HoldsFile(it->path(), wanted))
-            return PortHolder{static_cast<pid_t>(std::stol(it->path().filename().string())), CommandName(it->path())};
+    for (fs::directory_iterator it(procRoot, error), end; !error && it != end && holders.size() < kMaxHolders;
+         it.increment(error)) {
+        const std::string pid = it->path().filename().string();
+        if (IsNumber(pid) && HoldsFile(it->path(), wanted))
+            holders.push_back({static_cast<pid_t>(std::stol(pid)), CommandName(it->path())});
     }
-    return std::nullopt;
+    return holders;
 }
 
-std::string PortHolder::Text() const
+std::string PortHolder::Describe(const std::vector<PortHolder>& holders)
 {
-    return "held by " + name + " (pid " + std::to_string(pid) + ")";
+    std::string text;
+    for (const PortHolder& holder : holders)
+        text += (text.empty() ? "held by " : ", ") + holder.name + " (pid " + std::to_string(holder.pid) + ")";
+    return text;
 }

@@ -7,6 +7,7 @@
 // of room and only catch a wait that runs to a much longer time-out or never ends.
 
 #include "serial/CMySerial.h"
+#include "serial/PortHolder.h"
 #include "serial/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <stdlib.h>
 #include <string>
@@ -24,6 +26,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -144,12 +147,14 @@ TEST(SerialOpen, PortIsExclusiveUntilClosedOrDestroyed)
 // does: the refusal names it, found through /proc.
 TEST(SerialOpen, BusyPortNamesTheProcessHoldingIt)
 {
-    // The test keeps only the master side, so the child is the one process with the port open.
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string path = ptsname(master);
+    // Opened before the child makes the line exclusive, which would refuse a user not root.
+    const int plain = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(plain, 0);
     int ready[2];
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -158,6 +163,7 @@ TEST(SerialOpen, BusyPortNamesTheProcessHoldingIt)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(release[1]);
+        close(plain);
         prctl(PR_SET_NAME, "porthog");
         const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
         // Both ways of keeping a port to oneself: TIOCEXCL does not stop root, the lock does.
@@ -175,13 +181,23 @@ TEST(SerialOpen, BusyPortNamesTheProcessHoldingIt)
     CMySerial port;
     EXPECT_FALSE(port.Open(path, 9600));
     EXPECT_EQ(port.LastOpenErrno(), EBUSY);
-    EXPECT_EQ(port.LastOpenError(), "the port is in use: held by porthog (pid " + std::to_string(child) + ")");
+    const std::string lockHolder = "held by porthog (pid " + std::to_string(child) + ")";
+    EXPECT_EQ(port.LastOpenError(), "the port is in use: " + lockHolder);
+
+    // With a lock its holder alone is named, though this process has the line open too.
+    EXPECT_EQ(PortHolder::Describe(PortHolder::Find(path)), lockHolder);
 
     close(release[1]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(ready[0]);
+    // Without one, every process that has the line open: now this one alone.
+    std::string self;
+    std::getline(std::ifstream("/proc/self/comm"), self);
+    EXPECT_EQ(PortHolder::Describe(PortHolder::Find(path)), "held by " + self + " (pid " + std::to_string(getpid()) + ")");
+    close(plain);
+    EXPECT_TRUE(PortHolder::Find(path).empty());
     ASSERT_TRUE(port.Open(path, 9600)) << port.LastOpenError();
     port.Close();
     close(master);
