@@ -1,9 +1,11 @@
 // The tool-bar Stop during the bring-up and during reading, Run after Stop
-// while the stopped worker is still ending, and closing the window mid-run.
+// while the stopped worker is still ending, closing the window mid-run, and
+// a module that vanishes under the reading loop and comes back.
 #include "StationFixture.h"
 
 #include "res/resource.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace std::chrono_literals;
@@ -59,6 +61,32 @@ TEST_F(RunStopTest, StopDuringReadingEndsTheLoopClosesThePortsAndLetsAFreshRunSt
         EXPECT_TRUE(RunUntilReading());
         EndCase();
     }
+}
+
+TEST_F(RunStopTest, AVanishedModuleEndsTheRunWithOneLineAndRunBringsItBack)
+{
+    // The simulator's link keeps the port's name across its restart, as a
+    // replugged adapter's name stays.
+    const std::vector<std::string> module = {"--model", "RX20", "--time-scale", "20", "--seed", "1", "--dir", "links"};
+    const Ports ports = StartSim(module);
+    const std::string link = (WorkDir().Path() / "links" / "rx20-gps").string();
+    ASSERT_EQ(ports.at("gps"), link);
+    Apply(kRx20, ports);
+    ASSERT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
+
+    EndSimulators();
+    // Found by the next read, which returns in about 2 s; the bound allows
+    // for a loaded machine.
+    EXPECT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, 20s));
+    ExpectRunEnded();
+    const std::string lost = "[FAIL:] GPS port " + link + " lost: the device hung up";
+    const auto lines = StatusLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lost), 1) << ::testing::PrintToString(lines);
+
+    StartSim(module);
+    EXPECT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
+    const auto again = StatusLines();
+    EXPECT_EQ(std::count(again.begin(), again.end(), lost), 1);
 }
 
 TEST_F(RunStopTest, StopDuringTheBringUpEndsTheRunWithTheFailureOfTheStepInProgress)
