@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,31 @@ TEST(CaptureReadsTest, EachCaptureEndsItsLastReadAndLine)
     EXPECT_EQ(Cut({"$A\n$B", "C\n"}, 4, 3), (Reads{"$A\r\n", "$B\r\n", "C\r\n"}));
     EXPECT_EQ(Cut({"$GPA\n", "$GPB\r\n"}, 4, 64), (Reads{"$GPA", "\r\n", "$GPB", "\r\n"}));
     EXPECT_EQ(Cut({"", "# only a note\n", "$A"}, 0, 64), (Reads{"$A\r\n"}));
+}
+
+TEST(CaptureReadsTest, ALineWithoutEndIsHandedOnInPartsWithEveryByte)
+{
+    // Noise without line feeds, a device read as a capture: held in part
+    // only, and nothing lost. A long comment still goes nowhere.
+    const std::size_t limit = CaptureReads::kMaxHeldLine;
+    const std::string noise(3 * limit + 10, 'z');
+    const std::string comment = "#" + std::string(2 * limit, 'c');
+    for (const std::size_t bytes : {0u, 2048u}) {
+        SCOPED_TRACE(bytes);
+        std::size_t largest = 0;
+        std::string stream;
+        CaptureReads cutter(bytes, [&](const std::string& read) {
+            largest = std::max(largest, read.size());
+            stream += read;
+        });
+        for (const std::string& capture : {noise + "\r\n$A", comment + "\n$B\n"}) {
+            for (std::size_t at = 0; at < capture.size(); at += 4096)
+                cutter.Take(std::string_view(capture).substr(at, 4096));
+            cutter.EndCapture();
+        }
+        EXPECT_EQ(stream, noise + "\r\n$A\r\n$B\r\n");
+        EXPECT_LE(largest, limit + 4096);
+    }
 }
 
 TEST(CaptureReadsTest, FileLargerThanABlockIsCutAsAWhole)

@@ -20,6 +20,8 @@ void CaptureReads::Take(std::string_view block)
         const void* found = std::memchr(block.data(), '\n', block.size());
         if (found == nullptr) {
             m_line.append(block);
+            if (m_line.size() > kMaxHeldLine)
+                SpillLine();
             return;
         }
         const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
@@ -37,7 +39,7 @@ void CaptureReads::Take(std::string_view block)
 void CaptureReads::EndCapture()
 {
     // A last line without its line feed is a line all the same.
-    if (!m_line.empty()) {
+    if (!m_line.empty() || m_lineSpilled) {
         TakeLine(m_line);
         m_line.clear();
     }
@@ -59,7 +61,10 @@ bool CaptureReads::TakeFile(std::FILE* file)
 
 void CaptureReads::TakeLine(std::string_view line)
 {
-    if (!line.empty() && line.front() == '#')
+    const bool comment = m_lineSpilled ? m_lineIsComment : !line.empty() && line.front() == '#';
+    m_lineSpilled = false;
+    m_lineIsComment = false;
+    if (comment)
         return;
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -70,6 +75,28 @@ void CaptureReads::TakeLine(std::string_view line)
     }
     m_read.assign(line);
     m_read.append(kLineEnd);
+    m_sink(m_read);
+    m_read.clear();
+}
+
+void CaptureReads::SpillLine()
+{
+    if (!m_lineSpilled)
+        m_lineIsComment = m_line.front() == '#';
+    m_lineSpilled = true;
+    // The last byte stays: it may be the CR before the line feed.
+    if (!m_lineIsComment)
+        Emit(std::string_view(m_line).substr(0, m_line.size() - 1));
+    m_line.erase(0, m_line.size() - 1);
+}
+
+void CaptureReads::Emit(std::string_view text)
+{
+    if (m_bytes != 0) {
+        AppendToStream(text);
+        return;
+    }
+    m_read.assign(text);
     m_sink(m_read);
     m_read.clear();
 }
