@@ -1,6 +1,7 @@
 #include "stats/SvgWriter.h"
 
 #include "stats/NumberText.h"
+#include "stats/Utf8.h"
 
 namespace {
 
@@ -60,14 +61,24 @@ std::string SvgWriter::Document() const
 
 std::string SvgWriter::Escape(const std::string& text)
 {
+    // A byte that is not UTF-8, or a control character that XML does not
+    // allow, becomes U+FFFD: a port or file name of any bytes still makes a
+    // document that every reader opens.
+    constexpr char32_t kReplacement = 0xFFFD;
     std::string escaped;
-    for (const char c : text) {
-        switch (c) {
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8::Character c = Utf8::At(text, at);
+        at += c.length;
+        switch (c.valid ? c.code : kReplacement) {
         case '&': escaped += "&amp;"; break;
         case '<': escaped += "&lt;"; break;
         case '>': escaped += "&gt;"; break;
         case '"': escaped += "&quot;"; break;
-        default: escaped += c; break;
+        default:
+            const bool allowed = c.valid && (c.code >= 0x20 || c.code == '\t' || c.code == '\n' || c.code == '\r') &&
+                                 c.code != 0xFFFE && c.code != 0xFFFF;
+            Utf8::Append(escaped, allowed ? c.code : kReplacement);
+            break;
         }
     }
     return escaped;

@@ -36,7 +36,9 @@ void TtffReportFile::Write(const std::string& path, const TtffReport& report)
         for (const TrialRecord& record : report.Records())
             text += TrialCsv::Row(record);
     } else if (extension == ".json") {
-        text = report.ToJson().dump(2) + "\n";
+        // Port names and paths may hold any bytes: those that are not UTF-8
+        // become U+FFFD rather than costing the finished test its report.
+        text = report.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     } else if (extension == ".svg") {
         text = TtffChart::Svg(report);
     } else {

@@ -1,8 +1,11 @@
 #include "stats/TrialCsv.h"
 #include "stats/TtffChart.h"
 #include "stats/TtffReport.h"
+#include "stats/TtffReportFile.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -178,6 +181,31 @@ TEST(TtffReport, SvgWithoutAnyPassStillDrawsAndEscapesNames)
     EXPECT_EQ(svg.find("<Start>"), std::string::npos);
     EXPECT_NE(svg.find("no passed trial"), std::string::npos);
     EXPECT_EQ(Count(svg, "class=\"limit\""), 0u);
+}
+
+TEST(TtffReport, NamesThatAreNotUtf8StillMakeTheReportFiles)
+{
+    // A GPS port path with a stray byte, and a start type with a control
+    // character and a truncated character: the finished test keeps its
+    // reports, with U+FFFD in their place.
+    TrialRecord record;
+    record.passed = true;
+    record.ttff = 31.5;
+    record.port = "/dev/ttyUSB\xFF";
+    record.startType = "Cold\x01 Start \xE2\x82";
+    const TtffReport report({record}, {});
+    const std::string replacement = "\xEF\xBF\xBD";
+
+    const std::string svg = TtffChart::Svg(report);
+    EXPECT_NE(svg.find("Cold" + replacement + " Start " + replacement), std::string::npos);
+    EXPECT_EQ(svg.find('\x01'), std::string::npos);
+    EXPECT_EQ(svg.find('\xFF'), std::string::npos);
+
+    const std::string path = ::testing::TempDir() + "/utf8-report.json";
+    TtffReportFile::Write(path, report);
+    std::ifstream in(path);
+    const nlohmann::json document = nlohmann::json::parse(in);
+    EXPECT_EQ(document["trials"][0]["port"], "/dev/ttyUSB" + replacement);
 }
 
 TEST(TtffReport, SummaryLinesGiveStatisticsCepAndVerdict)

@@ -1,5 +1,6 @@
 #include "ConsoleSendCommand.h"
 
+#include "TerminalText.h"
 #include "WorkingDirectory.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ void ConsoleSendCommand::Run() const
         station.ApplySettings(m_station.Settings());
         outcome = station.Send(m_command);
     }
-    std::cout << outcome << '\n';
+    std::cout << TerminalText::Escape(outcome) << '\n';
     if (outcome.rfind("[PASS:]", 0) != 0)
         throw CLI::RuntimeError(1);
 }

@@ -1,5 +1,6 @@
 #include "HeadlessStation.h"
 
+#include "TerminalText.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
@@ -121,13 +122,13 @@ void HeadlessStation::Drain()
         const std::string line = m_partialLine.substr(0, end);
         if (line.rfind("[FAIL", 0) == 0)
             m_failSeen = true;
-        m_out << line << '\n';
+        m_out << TerminalText::Escape(line) << '\n';
         m_partialLine.erase(0, end + 2);
     }
     const std::string info = m_dlg.GetDlgItemText(IDC_INFO);
     if (info != m_info) {
         m_info = info;
-        m_out << "info: " << info << '\n';
+        m_out << "info: " << TerminalText::Escape(info) << '\n';
     }
     m_out.flush();
 }

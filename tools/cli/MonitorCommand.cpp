@@ -2,6 +2,7 @@
 
 #include "EpochMonitor.h"
 #include "MonitorSummary.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
@@ -48,7 +49,7 @@ void MonitorCommand::Run() const
     const auto print = [&] {
         for (const ReceiverEpoch& epoch : monitor.TakeEpochs()) {
             summary.Add(epoch);
-            out << (m_json ? epoch.ToJson().dump() : epoch.Line()) << '\n';
+            out << (m_json ? TerminalText::JsonLine(epoch.ToJson()) : TerminalText::Escape(epoch.Line())) << '\n';
         }
         out.flush();
     };
@@ -79,7 +80,7 @@ void MonitorCommand::Run() const
         // Closing the window ends the run; epochs completed meanwhile still count.
     }
     print();
-    out << (m_json ? summary.ToJson().dump() : summary.Line()) << '\n';
+    out << (m_json ? TerminalText::JsonLine(summary.ToJson()) : TerminalText::Escape(summary.Line())) << '\n';
     out.flush();
     if (!reading || endedByItself)
         throw CLI::RuntimeError(1);

@@ -3,6 +3,7 @@
 #include "CaptureReads.h"
 #include "ReceiverEpoch.h"
 #include "TemporaryDirectory.h"
+#include "TerminalText.h"
 #include "WorkingDirectory.h"
 
 #include "framework/CHeadlessHost.h"
@@ -165,7 +166,7 @@ private:
 void Print(const nlohmann::json& state)
 {
     // Captures may hold bytes that are not UTF-8; they show as U+FFFD.
-    std::cout << state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << TerminalText::JsonLine(state) << '\n';
 }
 
 } // namespace
