@@ -258,8 +258,11 @@ TEST_F(TtffTest, Rx30TrialsRestartTheRunnerAndTheEndAndStopLeaveItInTheJobIdMode
     const std::vector<std::vector<std::string>> jobIdRunner = {{"Bat/gps50", "Bat/gpsconfig50.xml", "Periodic"}};
     EXPECT_EQ(Runners(), jobIdRunner);
 
-    // Stop puts a fresh runner into the JobID mode; one runner at a time.
+    // Stop puts a fresh runner into the JobID mode; one runner at a time. A
+    // process just started shows its command line only once its program
+    // has loaded, a moment after the start returned.
     Window().UserClicked(IDC_STOP);
+    ServeUntil([] { return !Runners().empty(); }, 10s);
     EXPECT_EQ(Runners(), jobIdRunner);
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!");
 }
