@@ -28,7 +28,8 @@ void CVantrelDlg::AppendRaw(const std::string& text)
 
 void CVantrelDlg::OpenLog()
 {
-    m_log.Open();
+    if (const std::string error = m_log.Open(); !error.empty())
+        AppendStatus("[FAIL:] log.txt cannot be written, nothing read is logged: " + error);
 }
 
 void CVantrelDlg::CloseLog()

@@ -1,5 +1,7 @@
 #include "mainwnd/StationLog.h"
 
+#include "platform/RegularFile.h"
+
 #include "mainwnd/LogWriteError.h"
 
 #include <cerrno>
@@ -22,18 +24,20 @@ std::tm StationLog::Today() const
     return today;
 }
 
-void StationLog::Open()
+std::string StationLog::Open()
 {
-    // Close-on-exec ("e"): the runner started during a run must not hold
-    // the log open after the station has closed it.
-    std::FILE* file = std::fopen("log.txt", "abe");
+    // Close-on-exec: the runner started during a run must not hold the log
+    // open after the station has closed it.
+    std::string error;
+    std::FILE* file = RegularFile::OpenStream("log.txt", "ab", error);
     if (!file)
-        return;
+        return error;
     const std::string header = Header(Today());
     std::fwrite(header.data(), 1, header.size(), file);
     std::fflush(file);
     m_logFile = file;
     m_logOpen = true;
+    return {};
 }
 
 void StationLog::Close()

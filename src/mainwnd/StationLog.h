@@ -23,8 +23,9 @@ public:
     void SetDateSource(std::function<std::tm()> source) { m_dateSource = std::move(source); }
 
     // Appends to what earlier runs wrote; the file is created when missing.
-    // A log that cannot be opened stays closed and is not written.
-    void Open();
+    // A log that cannot be opened (a FIFO, a directory, no right to write)
+    // stays closed and is not written: the reason, empty when it opened.
+    std::string Open();
     void Close();
     bool IsOpen() const { return m_logOpen; }
 

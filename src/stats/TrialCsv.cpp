@@ -1,5 +1,7 @@
 #include "stats/TrialCsv.h"
 
+#include "platform/FileInput.h"
+#include "platform/RegularFile.h"
 #include "stats/NumberText.h"
 
 #include <array>
@@ -240,8 +242,9 @@ std::string TrialCsv::Row(const TrialRecord& r)
 
 bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
 {
-    // Close-on-exec ("e"): the runner may be started on another thread meanwhile.
-    std::FILE* file = std::fopen(path.c_str(), "abe");
+    // Close-on-exec: the runner may be started on another thread meanwhile.
+    std::string error;
+    std::FILE* file = RegularFile::OpenStream(path, "ab", error);
     if (!file)
         return false;
     struct stat info {};
@@ -275,8 +278,6 @@ std::vector<TrialRecord> TrialCsv::Read(std::istream& in)
 
 std::vector<TrialRecord> TrialCsv::ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return Read(in);
+    FileInput in(path);
+    return Read(in.Stream());
 }

@@ -1,5 +1,7 @@
 #include "stats/TtffReportFile.h"
 
+#include "platform/FileInput.h"
+#include "platform/RegularFile.h"
 #include "stats/TrialCsv.h"
 #include "stats/TtffChart.h"
 
@@ -44,10 +46,12 @@ void TtffReportFile::Write(const std::string& path, const TtffReport& report)
     } else {
         throw std::runtime_error("report " + path + ": the name must end in .csv, .json or .svg");
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
+    std::string error;
+    std::FILE* out = RegularFile::OpenStream(path, "wb", error);
     if (!out)
+        throw std::runtime_error("cannot write the report " + error);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written)
         throw std::runtime_error("cannot write the report " + path);
 }
 
@@ -58,12 +62,10 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
         return TtffReport(TrialCsv::ReadFile(path), options);
     if (extension != ".json")
         throw std::runtime_error("input " + path + ": a .csv or .json file is needed");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
+    FileInput in(path);
     nlohmann::json document;
     try {
-        in >> document;
+        in.Stream() >> document;
     } catch (const nlohmann::json::exception& error) {
         throw std::runtime_error(path + ": " + error.what());
     }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -179,6 +181,36 @@ TEST_F(CliTtffTest, WrongUsageExits2AndLeavesConfigIniAndLogTxtAlone)
         EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), config);
         EXPECT_EQ(ReadFileBytes(dir / "log.txt"), log);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "nothing else made";
+    }
+}
+
+TEST_F(CliTtffTest, SpecialFilesNamedOnTheCommandLineAreRefusedAtOnce)
+{
+    // A FIFO nobody writes would hang an open or a read for ever; a device
+    // never ends.
+    const fs::path fifo = WorkDir().Path() / "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } rows[] = {
+        {{"report", fifo.string(), "--out", "x.json"}, 1, "a FIFO, not a regular file"},
+        {{"replay", fifo.string()}, 1, "a FIFO, not a regular file"},
+        {{"ttff", "--stations", fifo.string()}, 2, "a FIFO, not a regular file"},
+        {{"ttff", "--stations", "/dev/zero"}, 2, "a device, not a regular file"},
+        {{"ttff", "--gps", "a", "--main", "b", "--exchange-log", fifo.string()}, 2, "a FIFO, not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.args));
+        int status = -1;
+        {
+            CliProcess cli(row.args, WorkDir().Path() / "out.txt", WorkDir().Path() / "err.txt");
+            // It ends at once; the bound is for a loaded machine.
+            status = cli.Wait(60s);
+        }
+        EXPECT_EQ(status, row.status);
+        EXPECT_NE(ReadFileBytes("err.txt").find(row.message), std::string::npos) << ReadFileBytes("err.txt");
     }
 }
 

@@ -1,10 +1,16 @@
 // log.txt on a device that reports no space, and Config.ini unreadable,
 // unwritable or full of garbage: the station neither crashes nor hangs.
 #include "StationFaultFixture.h"
+#include "stats/TrialCsv.h"
+#include "stats/TtffReportFile.h"
 #include "support/CVantrelDlgTestPeer.h"
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -12,11 +18,35 @@ namespace {
 
 using FileFaultTest = StationFaultFixture;
 
+// log.txt may not grow: as a full disk, every write past its end fails.
+// Limits this process (the simulators already run) until the test ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        const rlimit limit{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
 TEST_F(FileFaultTest, FullDiskUnderLogEndsTheRunAndStopAndRunStaySafe)
 {
-    fs::create_symlink("/dev/full", "log.txt");
-    MakeStation();
+    constexpr rlim_t kFull = 1024 * 1024;
+    WriteFileBytes("log.txt", std::string(kFull, 'x'));
     const auto ports = StartSim({"--model", "RX20", "--rate", "10"});
+    const FileSizeLimit full(kFull);
+    MakeStation();
     UseGpsOnly(ports.at("gps"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
@@ -31,6 +61,25 @@ TEST_F(FileFaultTest, FullDiskUnderLogEndsTheRunAndStopAndRunStaySafe)
         EXPECT_NE(Status().find("[INFO:] GPS NMEA output pass!"), std::string::npos) << Status();
         EXPECT_TRUE(Stop());
     }
+}
+
+TEST_F(FileFaultTest, SpecialFilesInPlaceOfTheStationsFilesAreRefusedAtOnce)
+{
+    // A FIFO without a writer would block an open for reading for ever, and
+    // one without a reader an open for writing.
+    ASSERT_EQ(::mkfifo("log.txt", 0600), 0);
+    ASSERT_EQ(::mkfifo("ttff.csv", 0600), 0);
+    MakeStation();
+    EXPECT_FALSE(Dlg().LogOpen());
+    EXPECT_NE(Status().find("[FAIL:] log.txt cannot be written, nothing read is logged: log.txt: a FIFO, not a regular "
+                            "file"),
+              std::string::npos)
+        << Status();
+    TrialRecord record;
+    EXPECT_FALSE(TrialCsv::Append("ttff.csv", record));
+    EXPECT_THROW(TrialCsv::ReadFile("ttff.csv"), std::runtime_error);
+    fs::create_directory("report.json");
+    EXPECT_THROW(TtffReportFile::Write("report.json", TtffReport({record}, {})), std::runtime_error);
 }
 
 TEST_F(FileFaultTest, BadConfigIniGivesTheDefaultsAndTheStationRuns)

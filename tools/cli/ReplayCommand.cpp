@@ -7,6 +7,7 @@
 #include "WorkingDirectory.h"
 
 #include "framework/CHeadlessHost.h"
+#include "platform/RegularFile.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "mainwnd/LogWriteError.h"
 #include "res/resource.h"
@@ -58,8 +59,11 @@ std::size_t ChunkBytes(const std::string& chunk)
 // works in another directory; fails as a read would when it cannot be opened.
 std::string CheckedCapturePath(const std::string& file)
 {
-    if (!std::ifstream(file, std::ios::binary))
-        Fail("cannot read " + file);
+    std::string error;
+    std::FILE* opened = RegularFile::OpenStream(file, "rb", error);
+    if (!opened)
+        Fail("cannot read " + error);
+    std::fclose(opened);
     return fs::absolute(file).string();
 }
 
@@ -338,8 +342,12 @@ void ReplayCommand::Replay(const std::vector<std::string>& paths) const
     });
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(paths[i].c_str(), "rb"), &std::fclose);
-            if (!file || !reads.TakeFile(file.get()))
+            std::string error;
+            const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(RegularFile::OpenStream(paths[i], "rb", error),
+                                                                       &std::fclose);
+            if (!file)
+                Fail("cannot read " + error);
+            if (!reads.TakeFile(file.get()))
                 Fail("cannot read " + m_files[i]);
         }
     } catch (const LogWriteError& e) {

@@ -1,5 +1,6 @@
 #include "StationsFile.h"
 
+#include "platform/FileInput.h"
 #include "settings/ModuleModel.h"
 
 #include <algorithm>
@@ -103,10 +104,13 @@ std::vector<StationEntry> StationsFile::Parse(const std::string& text)
 
 std::vector<StationEntry> StationsFile::Read(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str());
+    // A list of stations is a few lines: a larger file is a mistake (a
+    // capture, a device), refused before it fills the memory.
+    FileInput in(path);
+    std::string text(kMaxBytes + 1, '\0');
+    in.Stream().read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.Stream().gcount()));
+    if (text.size() > kMaxBytes)
+        throw std::runtime_error("larger than " + std::to_string(kMaxBytes / 1024) + " KiB: not a list of stations");
+    return Parse(text);
 }

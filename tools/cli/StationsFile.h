@@ -32,5 +32,8 @@ public:
     // Throws std::runtime_error naming the line of the first mistake, or
     // when the text lists no station.
     static std::vector<StationEntry> Parse(const std::string& text);
+    // Throws std::runtime_error with the reason: not a regular file, larger
+    // than kMaxBytes, or no station in it.
     static std::vector<StationEntry> Read(const std::string& path);
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
 };

@@ -167,7 +167,7 @@ void TtffCommand::Run()
     if (!m_exchangeLog.empty()) {
         try {
             journal = std::make_unique<vantrel::soak::ExchangeJournal>(m_exchangeLog);
-        } catch (const std::system_error& error) {
+        } catch (const std::runtime_error& error) {
             std::cerr << "ttff: " << error.what() << '\n';
             throw CLI::RuntimeError(2);
         }

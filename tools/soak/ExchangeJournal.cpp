@@ -1,5 +1,7 @@
 #include "soak/ExchangeJournal.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <stdexcept>
@@ -7,10 +9,12 @@
 
 namespace vantrel::soak {
 
-ExchangeJournal::ExchangeJournal(const std::string& path) : m_file(std::fopen(path.c_str(), "wbe"))
+ExchangeJournal::ExchangeJournal(const std::string& path)
 {
+    std::string error;
+    m_file = RegularFile::OpenStream(path, "wb", error);
     if (!m_file)
-        throw std::system_error(errno, std::generic_category(), "exchange journal " + path);
+        throw std::runtime_error("exchange journal " + error);
 }
 
 ExchangeJournal::~ExchangeJournal()

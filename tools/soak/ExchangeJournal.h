@@ -22,7 +22,8 @@ struct ExchangeRead {
 // the station is killed.
 class ExchangeJournal {
 public:
-    // Throws std::system_error when the file cannot be created.
+    // Throws std::runtime_error when the file cannot be created or is no
+    // regular file (a FIFO, a device).
     explicit ExchangeJournal(const std::string& path);
     ~ExchangeJournal();
     ExchangeJournal(const ExchangeJournal&) = delete;
