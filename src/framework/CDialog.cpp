@@ -381,10 +381,30 @@ int CDialog::AddString(int id, const std::string& item)
         auto where = sorted ? std::upper_bound(s.items.begin(), s.items.end(), item, ControlState::ItemLess) : s.items.end();
         index = static_cast<int>(where - s.items.begin());
         s.items.insert(where, item);
+        s.itemTips.resize(s.items.size() - 1);
+        s.itemTips.insert(s.itemTips.begin() + index, std::string());
         if (s.curSel >= index)
             ++s.curSel;
     });
     return index;
+}
+
+void CDialog::SetItemTip(int id, int index, const std::string& tip)
+{
+    Change(id, [&](ControlState& s) {
+        if (index < 0 || index >= static_cast<int>(s.items.size()))
+            return;
+        s.itemTips.resize(s.items.size());
+        s.itemTips[static_cast<std::size_t>(index)] = tip;
+    });
+}
+
+std::string CDialog::GetItemTip(int id, int index) const
+{
+    return Read<std::string>(id, {}, [&](const ControlState& s) {
+        return index >= 0 && index < static_cast<int>(s.itemTips.size()) ? s.itemTips[static_cast<std::size_t>(index)]
+                                                                            : std::string();
+    });
 }
 
 int CDialog::DeleteString(int id, int index)
@@ -394,6 +414,8 @@ int CDialog::DeleteString(int id, int index)
         if (index < 0 || index >= static_cast<int>(s.items.size()))
             return;
         s.items.erase(s.items.begin() + index);
+        s.itemTips.resize(s.items.size() + 1);
+        s.itemTips.erase(s.itemTips.begin() + index);
         if (s.curSel == index) {
             s.curSel = -1;
             if (s.kind == ControlKind::DropDownList)
@@ -410,6 +432,7 @@ void CDialog::ResetContent(int id)
 {
     Change(id, [](ControlState& s) {
         s.items.clear();
+        s.itemTips.clear();
         s.curSel = -1;
         s.text.clear();
         ++s.textResets;

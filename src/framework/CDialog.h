@@ -80,6 +80,10 @@ public:
     void SetPos(int id, int pos);
     int GetPos(int id) const;
     int AddString(int id, const std::string& item);
+    // The tool tip of one item of a list, shown while the pointer rests on
+    // it in the open list.
+    void SetItemTip(int id, int index, const std::string& tip);
+    std::string GetItemTip(int id, int index) const;
     int DeleteString(int id, int index);
     void ResetContent(int id);
     int GetCount(int id) const;

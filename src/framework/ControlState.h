@@ -21,6 +21,8 @@ struct ControlState {
     int rangeMax = 100;
     int pos = 0;
     std::vector<std::string> items;
+    // One tool tip per item, in step with `items`; empty: none.
+    std::vector<std::string> itemTips;
     int curSel = -1;
     int check = 0;
     // Counts replacements of the whole text; a view that has shown part of a

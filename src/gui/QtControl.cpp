@@ -364,10 +364,13 @@ void QtControl::ShowList(const ControlState& state, bool first)
 {
     auto* combo = static_cast<QComboBox*>(m_widget);
     const QSignalBlocker quiet(combo);
-    if (first || state.items != m_shown.items) {
+    if (first || state.items != m_shown.items || state.itemTips != m_shown.itemTips) {
         combo->clear();
-        for (const auto& item : state.items)
-            combo->addItem(ToQString(item));
+        for (std::size_t i = 0; i < state.items.size(); ++i) {
+            combo->addItem(ToQString(state.items[i]));
+            if (i < state.itemTips.size() && !state.itemTips[i].empty())
+                combo->setItemData(static_cast<int>(i), ToQString(state.itemTips[i]), Qt::ToolTipRole);
+        }
         FitOpenList(combo);
     }
     // While the operator types into the edit field the dialog has no

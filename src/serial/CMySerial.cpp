@@ -530,3 +530,8 @@ std::vector<std::string> CMySerial::ListVirtualPairPorts()
 {
     return DeviceTable().VirtualPairPorts();
 }
+
+std::string CMySerial::DescribePort(const std::string& port)
+{
+    return DeviceTable().Describe(port).Summary();
+}

@@ -106,6 +106,9 @@ public:
     static std::vector<std::string> ListComPorts();
     static std::vector<std::string> ListVirtualGpsPorts();
     static std::vector<std::string> ListVirtualPairPorts();
+    // One line on the port for a person (description, ids, serial number,
+    // location, by-id name); empty for a port the system tells nothing of.
+    static std::string DescribePort(const std::string& port);
 
 private:
     // Guards the open/close life cycle, the stored name and the last failure.

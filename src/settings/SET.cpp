@@ -30,7 +30,8 @@ void ShowItems(CDialog& dlg, std::initializer_list<int> ids, bool show)
 SET::SET(CDialog& parent, SettingsOwner& owner)
     : CDialog(parent.Host(), SettingsDialogTemplate(), &parent),
       m_owner(owner),
-      m_sources{&CMySerial::ListComPorts, &CMySerial::ListVirtualGpsPorts, &CMySerial::ListVirtualPairPorts}
+      m_sources{&CMySerial::ListComPorts, &CMySerial::ListVirtualGpsPorts, &CMySerial::ListVirtualPairPorts,
+                &CMySerial::DescribePort}
 {
 }
 
@@ -88,8 +89,13 @@ void SET::MakeActive(const Choice& choice)
 
 void SET::FillList(int id, const std::function<std::vector<std::string>()>& source)
 {
-    for (const auto& name : source())
-        AddString(id, name);
+    // Two adapters of one kind differ in their serial numbers and by-id
+    // names: each entry's tool tip tells them.
+    for (const auto& name : source()) {
+        const int index = AddString(id, name);
+        if (m_sources.describe)
+            SetItemTip(id, index, m_sources.describe(name));
+    }
 }
 
 void SET::ApplyModelLayout()

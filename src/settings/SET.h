@@ -21,6 +21,8 @@ public:
         std::function<std::vector<std::string>()> com;
         std::function<std::vector<std::string>()> virtualGps;
         std::function<std::vector<std::string>()> virtualPair;
+        // What the system tells about a port, for its tool tip; empty: nothing.
+        std::function<std::string(const std::string& port)> describe;
     };
 
     // The dialog opens over `parent`; `owner` is told what OK changes.

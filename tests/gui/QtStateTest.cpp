@@ -8,6 +8,7 @@
 #include "res/SkyPicture.h"
 #include "res/resource.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -97,6 +98,22 @@ TEST(QtState, ProgressBarShowsRangePositionAndColour)
         EXPECT_GT(middle.red(), 200);
         EXPECT_LT(middle.green(), 60);
         EXPECT_LT(middle.blue(), 60);
+    });
+}
+
+TEST(QtState, ListItemsCarryTheirToolTips)
+{
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        const int usb = dlg.AddString(IDC_STARTTYPE, "ttyUSB0");
+        const int plain = dlg.AddString(IDC_STARTTYPE, "ttyS0");
+        dlg.SetItemTip(IDC_STARTTYPE, usb, "CP2102 USB to UART 10c4:ea60 serial 0001");
+        host.FlushNow();
+        auto* combo = qobject_cast<QComboBox*>(view.ControlWidget(IDC_STARTTYPE));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->itemData(usb, Qt::ToolTipRole).toString(), "CP2102 USB to UART 10c4:ea60 serial 0001");
+        EXPECT_FALSE(combo->itemData(plain, Qt::ToolTipRole).isValid());
     });
 }
 

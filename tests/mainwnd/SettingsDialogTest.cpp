@@ -16,6 +16,7 @@ protected:
             [] { return std::vector<std::string>{"COM2", "COM10", "COM1"}; },
             [] { return std::vector<std::string>{"COM6", "COM31"}; },
             [] { return std::vector<std::string>{"COM5", "COM31"}; },
+            {},
         });
     }
     // Opens the dialog through Setup and lets `operate` act in it.
@@ -157,7 +158,7 @@ TEST_F(SettingsDialog, StoredPortNamesSurviveAReorderedPortList)
     const auto startWith = [&] {
         Start();
         dlg->Settings()->SetPortSources({[&] { return com; }, [] { return std::vector<std::string>{}; },
-                                         [] { return std::vector<std::string>{}; }});
+                                         [] { return std::vector<std::string>{}; }, {}});
     };
     startWith();
     OpenSetup([](CDialog& d) {
@@ -194,7 +195,8 @@ TEST_F(SettingsDialog, AStoredPortThatIsAwayIsToldOnceAndNothingIsSelected)
     Start();
     dlg->Settings()->SetPortSources({[] { return std::vector<std::string>{"ttyUSB0", "ttyUSB1"}; },
                                      [] { return std::vector<std::string>{}; },
-                                     [] { return std::vector<std::string>{}; }});
+                                     [] { return std::vector<std::string>{}; },
+                                     {}});
     for (int open = 0; open < 2; ++open) {
         OpenSetup([](CDialog& d) {
             EXPECT_EQ(d.GetCurSel(IDC_SET_GPSCOM), -1);
@@ -207,6 +209,31 @@ TEST_F(SettingsDialog, AStoredPortThatIsAwayIsToldOnceAndNothingIsSelected)
     const std::string told = "[INFO] GPS COM port ttyUSB3 is not present; please select a COM port.";
     EXPECT_NE(status.find(told), std::string::npos) << status;
     EXPECT_EQ(status.find(told), status.rfind(told)) << status;
+}
+
+TEST_F(SettingsDialog, EachPortEntryTellsWhatTheSystemKnowsInItsToolTip)
+{
+    Start();
+    // Two adapters of one kind, listed out of order: each tip stays with
+    // its port in the sorted list; a port without a description has none.
+    dlg->Settings()->SetPortSources({[] { return std::vector<std::string>{"ttyUSB10", "ttyUSB2", "ttyS0"}; },
+                                     [] { return std::vector<std::string>{}; },
+                                     [] { return std::vector<std::string>{}; },
+                                     [](const std::string& port) {
+                                         return port == "ttyS0" ? std::string()
+                                                                : "CP2102 USB to UART, serial " + port.substr(6);
+                                     }});
+    OpenSetup([](CDialog& d) {
+        EXPECT_EQ(d.GetCount(IDC_SET_GPSCOM), 3);
+        for (int i = 0; i < d.GetCount(IDC_SET_GPSCOM); ++i) {
+            d.SetCurSel(IDC_SET_GPSCOM, i);
+            const std::string port = d.GetDlgItemText(IDC_SET_GPSCOM);
+            EXPECT_EQ(d.GetItemTip(IDC_SET_GPSCOM, i),
+                      port == "ttyS0" ? std::string() : "CP2102 USB to UART, serial " + port.substr(6))
+                << port;
+        }
+        return IDCANCEL;
+    });
 }
 
 TEST_F(SettingsDialog, ATypedPortNameIsTakenAndStoredWithoutAPosition)
