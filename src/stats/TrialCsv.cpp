@@ -122,8 +122,9 @@ bool ReadFields(std::istream& in, std::vector<std::string>& fields, int& line)
 
 class RowReader {
 public:
-    RowReader(const std::map<std::string, std::size_t>& columns, const std::vector<std::string>& fields, int line)
-        : m_columns(columns), m_fields(fields), m_line(line)
+    RowReader(const std::string& name, const std::map<std::string, std::size_t>& columns,
+              const std::vector<std::string>& fields, int line)
+        : m_name(name), m_columns(columns), m_fields(fields), m_line(line)
     {
     }
 
@@ -155,10 +156,11 @@ public:
 
     [[noreturn]] void Fail(const std::string& why) const
     {
-        throw std::runtime_error("ttff.csv line " + std::to_string(m_line) + ": " + why);
+        throw std::runtime_error(m_name + " line " + std::to_string(m_line) + ": " + why);
     }
 
 private:
+    const std::string& m_name;
     const std::map<std::string, std::size_t>& m_columns;
     const std::vector<std::string>& m_fields;
     int m_line;
@@ -254,7 +256,7 @@ bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
     return std::fclose(file) == 0 && written;
 }
 
-std::vector<TrialRecord> TrialCsv::Read(std::istream& in)
+std::vector<TrialRecord> TrialCsv::Read(std::istream& in, const std::string& name)
 {
     std::vector<std::string> fields;
     int line = 0;
@@ -264,13 +266,13 @@ std::vector<TrialRecord> TrialCsv::Read(std::istream& in)
     for (std::size_t i = 0; i < fields.size(); ++i)
         columns[fields[i]] = i;
     if (!columns.count("result") || !columns.count("ttff_s"))
-        throw std::runtime_error("ttff.csv line 1: not a header of trial records");
+        throw std::runtime_error(name + " line 1: not a header of trial records");
 
     std::vector<TrialRecord> records;
     int start = line + 1;
     while (ReadFields(in, fields, line)) {
         if (!(fields.size() == 1 && fields[0].empty()))
-            records.push_back(ParseRecord(RowReader(columns, fields, start)));
+            records.push_back(ParseRecord(RowReader(name, columns, fields, start)));
         start = line + 1;
     }
     return records;
@@ -279,5 +281,5 @@ std::vector<TrialRecord> TrialCsv::Read(std::istream& in)
 std::vector<TrialRecord> TrialCsv::ReadFile(const std::string& path)
 {
     FileInput in(path);
-    return Read(in.Stream());
+    return Read(in.Stream(), path);
 }

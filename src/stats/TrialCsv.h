@@ -16,8 +16,8 @@ public:
     // new or empty. False when the file cannot be written.
     static bool Append(const std::string& path, const TrialRecord& record);
     // The records of a CSV with our header (columns by name, in any order;
-    // unknown columns are skipped). Throws std::runtime_error naming the line
-    // of the first row it cannot read.
-    static std::vector<TrialRecord> Read(std::istream& in);
+    // unknown columns are skipped). Throws std::runtime_error naming the
+    // file (`name`) and the line of the first row it cannot read.
+    static std::vector<TrialRecord> Read(std::istream& in, const std::string& name = "ttff.csv");
     static std::vector<TrialRecord> ReadFile(const std::string& path);
 };

@@ -136,12 +136,16 @@ TEST(ReportCommand, RefusesWhatItCannotUse)
 {
     TempDir dir;
     std::ofstream(dir / "bad.csv") << "trial,result,ttff_s\n1,pass,x\n";
+    std::filesystem::copy_file(kFixture, dir / "good.csv");
     const struct {
         const char* name;
         std::string arguments;
         const char* message;
     } rows[] = {
-        {"unreadable row", "report " + dir / "bad.csv" + " --out " + dir / "r.json", "line 2"},
+        // The message names the file that was read, whatever it is called.
+        {"unreadable row", "report " + dir / "bad.csv" + " --out " + dir / "r.json", "bad.csv line 2"},
+        {"the report over its input", "report " + dir / "good.csv" + " --out " + dir / "good.csv",
+         "--out names the input file"},
         {"unknown report form", "report " + kFixture + " --out " + dir / "r.txt", ".csv, .json or .svg"},
         {"bad reference", "report " + kFixture + " --out " + dir / "r.json --reference 48.1", "LAT,LON"},
         {"unknown figure", "report " + kFixture + " --out " + dir / "r.json --figure chip", "ticks or wire"},
@@ -152,6 +156,7 @@ TEST(ReportCommand, RefusesWhatItCannotUse)
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
     }
+    EXPECT_EQ(Slurp(dir / "good.csv"), Slurp(kFixture)) << "the input is kept";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ReportCommand.h"
 
+#include "UsageError.h"
 #include "stats/TtffReportFile.h"
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -17,6 +19,10 @@ ReportCommand::ReportCommand(CLI::App& app)
 
 void ReportCommand::Run() const
 {
+    // Writing the report over its own input would lose the trials.
+    std::error_code unknown;
+    if (std::filesystem::equivalent(m_input, m_report.ReportPath(), unknown))
+        RefuseUsage("report", "--out names the input file " + m_input + "; choose another name");
     int status = -1;
     try {
         status = m_report.Finish(TtffReportFile::Read(m_input, m_report.Options()), std::cout);
