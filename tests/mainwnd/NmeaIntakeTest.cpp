@@ -4,9 +4,11 @@
 #include "mainwnd/LogWriteError.h"
 #include "nmea/NmeaFramer.h"
 #include "tests/mainwnd/NmeaViewFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -225,13 +227,24 @@ TEST_F(NmeaIntake, LogGetsEveryReadAsReadAndThePaneOnlyWhileNotPaused)
     dlg.reset();
 }
 
+// log.txt as big as the disk lets it be.
 class NmeaIntakeOnFullDisk : public NmeaViewFixture {
 protected:
+    static constexpr rlim_t kFull = 64 * 1024;
+
     void SetUp() override
     {
-        std::filesystem::create_symlink("/dev/full", "log.txt");
+        WriteFileBytes("log.txt", std::string(kFull, 'x'));
+        full = std::make_unique<FileSizeLimit>(kFull);
         Start();
     }
+    void TearDown() override
+    {
+        NmeaViewFixture::TearDown();
+        full.reset();
+    }
+
+    std::unique_ptr<FileSizeLimit> full;
 };
 
 TEST_F(NmeaIntakeOnFullDisk, AFailedLogWriteThrowsBeforeTheReadIsShownOrHandled)
@@ -242,7 +255,7 @@ TEST_F(NmeaIntakeOnFullDisk, AFailedLogWriteThrowsBeforeTheReadIsShownOrHandled)
         Feed(kGgaFixed);
         FAIL() << "no LogWriteError";
     } catch (const LogWriteError& e) {
-        EXPECT_EQ(e.code(), std::errc::no_space_on_device);
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
     }
     EXPECT_EQ(Text(IDC_RAW), "");
     EXPECT_EQ(Text(IDC_UTCTIME), "");

@@ -4,12 +4,11 @@
 #include "stats/TrialCsv.h"
 #include "stats/TtffReportFile.h"
 #include "support/CVantrelDlgTestPeer.h"
+#include "support/FileSizeLimit.h"
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -18,33 +17,12 @@ namespace {
 
 using FileFaultTest = StationFaultFixture;
 
-// log.txt may not grow: as a full disk, every write past its end fails.
-// Limits this process (the simulators already run) until the test ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
-        const rlimit limit{bytes, m_saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldSignal)(int) = SIG_DFL;
-};
-
 TEST_F(FileFaultTest, FullDiskUnderLogEndsTheRunAndStopAndRunStaySafe)
 {
     constexpr rlim_t kFull = 1024 * 1024;
     WriteFileBytes("log.txt", std::string(kFull, 'x'));
     const auto ports = StartSim({"--model", "RX20", "--rate", "10"});
+    // The simulator is started first: it must not inherit the limit.
     const FileSizeLimit full(kFull);
     MakeStation();
     UseGpsOnly(ports.at("gps"));
