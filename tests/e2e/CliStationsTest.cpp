@@ -116,6 +116,22 @@ TEST_F(CliStationsTest, TwoModulesAreTestedAtOnceIntoOneReport)
     EXPECT_EQ(report["simulator"]["version"], VANTREL_VERSION);
 }
 
+TEST_F(CliStationsTest, OneJobTestsTheStationsOneAfterTheOther)
+{
+    StartModules(false);
+    const CliResult result = Ttff({"--jobs", "1"});
+    const std::string printed = ::testing::PrintToString(result.lines);
+    EXPECT_EQ(result.status, 0) << printed;
+    // The second station starts once the first has ended: none of its lines
+    // comes before the first's last.
+    const std::size_t firstEnds = LastIndexOf(result.lines, "[station-1] ");
+    const std::size_t secondStarts = FirstIndexOf(result.lines, "[station-2] ");
+    ASSERT_LT(firstEnds, result.lines.size()) << printed;
+    ASSERT_LT(secondStarts, result.lines.size()) << printed;
+    EXPECT_LT(firstEnds, secondStarts) << printed;
+    EXPECT_EQ(Report()["trials"].size(), 4u);
+}
+
 TEST_F(CliStationsTest, AStationThatNeverComesUpFailsTheTest)
 {
     StartModules(true);

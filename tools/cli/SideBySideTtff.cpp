@@ -4,10 +4,12 @@
 #include "app/SignalWatcher.h"
 #include "stats/TtffReportFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -30,28 +32,44 @@ SideBySideTtff::SideBySideTtff(const std::vector<StationEntry>& entries, const s
     }
 }
 
-void SideBySideTtff::Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out)
+std::size_t SideBySideTtff::DefaultJobs()
+{
+    return std::max(1u, std::thread::hardware_concurrency()) * 4;
+}
+
+std::unique_ptr<ChildProcess> SideBySideTtff::Start(const std::string& program,
+                                                    const std::vector<std::string>& testArguments,
+                                                    const Station& station) const
+{
+    std::filesystem::create_directories(station.workdir);
+    // A report left by an earlier test must not pass for this one's.
+    std::filesystem::remove(station.report);
+    std::vector<std::string> arguments = {"vantrel-cli", "ttff", "--workdir", station.workdir.string()};
+    for (const std::string& word : station.entry.Arguments())
+        arguments.push_back(word);
+    arguments.insert(arguments.end(), {"--report", station.report.string()});
+    arguments.insert(arguments.end(), testArguments.begin(), testArguments.end());
+    return std::make_unique<ChildProcess>(program, arguments);
+}
+
+void SideBySideTtff::Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out,
+                         std::size_t jobs)
 {
     const SignalWatcher signals([] {});
-    std::vector<std::unique_ptr<ChildProcess>> children;
-    for (Station& station : m_stations) {
-        std::filesystem::create_directories(station.workdir);
-        // A report left by an earlier test must not pass for this one's.
-        std::filesystem::remove(station.report);
-        std::vector<std::string> arguments = {"vantrel-cli", "ttff", "--workdir", station.workdir.string()};
-        for (const std::string& word : station.entry.Arguments())
-            arguments.push_back(word);
-        arguments.insert(arguments.end(), {"--report", station.report.string()});
-        arguments.insert(arguments.end(), testArguments.begin(), testArguments.end());
-        children.push_back(std::make_unique<ChildProcess>(program, arguments));
-    }
-
+    std::vector<std::unique_ptr<ChildProcess>> children(m_stations.size());
+    std::size_t started = 0;
+    std::size_t running = 0;
     bool passedOn = false;
     for (;;) {
+        while (!passedOn && started < m_stations.size() && running < std::max<std::size_t>(jobs, 1)) {
+            children[started] = Start(program, testArguments, m_stations[started]);
+            ++started;
+            ++running;
+        }
         std::vector<pollfd> fds;
         std::vector<std::size_t> owners;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i]->OutputFd() >= 0) {
+            if (children[i] && children[i]->OutputFd() >= 0) {
                 fds.push_back({children[i]->OutputFd(), POLLIN, 0});
                 owners.push_back(i);
             }
@@ -61,19 +79,24 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
         ::poll(fds.data(), fds.size(), kSignalCheckMs);
         if (signals.LastSignal() != 0 && !passedOn) {
             for (const auto& child : children)
-                child->Signal(SIGTERM);
+                if (child && child->OutputFd() >= 0)
+                    child->Signal(SIGTERM);
             passedOn = true;
         }
         for (std::size_t k = 0; k < fds.size(); ++k) {
             if (fds[k].revents == 0)
                 continue;
-            for (const std::string& line : children[owners[k]]->ReadLines())
+            ChildProcess& child = *children[owners[k]];
+            for (const std::string& line : child.ReadLines())
                 out << '[' << m_stations[owners[k]].name << "] " << line << '\n';
+            // Its output ended with it: its place goes to the next station.
+            if (child.OutputFd() < 0) {
+                m_stations[owners[k]].status = child.Wait();
+                --running;
+            }
         }
         out.flush();
     }
-    for (std::size_t i = 0; i < children.size(); ++i)
-        m_stations[i].status = children[i]->Wait();
     m_stopSignal = signals.LastSignal();
 }
 

@@ -5,6 +5,7 @@
 // Config.ini, log.txt, ttff.csv and the report ttff-report.json). Every line
 // a child prints is printed as it comes, with "[station-N] " in front. When
 // all have ended, their reports are gathered into one.
+#include "ChildProcess.h"
 #include "StationsFile.h"
 
 #include "stats/TrialRecord.h"
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,11 +42,16 @@ public:
 
     SideBySideTtff(const std::vector<StationEntry>& entries, const std::filesystem::path& workdir);
 
-    // Starts every station's child of `program` with `testArguments` after
-    // its own, prints their lines, and returns when all have ended. SIGINT
-    // and SIGTERM meanwhile are passed on to the children as SIGTERM, and
-    // each child stops its own runner before it ends.
-    void Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out);
+    // Runs each station's child of `program` with `testArguments` after its
+    // own, at most `jobs` at once in the order of the file (the rest wait
+    // for a place), prints their lines, and returns when all have ended.
+    // SIGINT and SIGTERM meanwhile are passed on to the running children as
+    // SIGTERM (each stops its own runner before it ends), and the stations
+    // still waiting are not started.
+    void Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out,
+             std::size_t jobs);
+    // The jobs when none are asked for: four per processor.
+    static std::size_t DefaultJobs();
     // The reports of the stations; one that cannot be read is named on `problems`.
     Outcome Collect(std::ostream& problems) const;
 
@@ -53,6 +60,9 @@ public:
     int StopSignal() const { return m_stopSignal; }
 
 private:
+    std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& testArguments,
+                                        const Station& station) const;
+
     std::vector<Station> m_stations;
     int m_stopSignal = 0;
 };

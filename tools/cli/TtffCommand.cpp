@@ -87,6 +87,8 @@ TtffCommand::TtffCommand(CLI::App& app)
                      "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
                      "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N], '#' comments")
         ->check(CLI::ExistingFile);
+    command->add_option("--jobs", m_jobs, "with --stations: stations tested at once, the rest wait (default: 4 per processor)")
+        ->check(CLI::Range(1, 1000));
     command->add_option("--exchange-log", m_exchangeLog,
                         "write every reply that the GPS port's exchanges read, with its offset, to this file");
     m_report.AddTo(*command, "--report", false);
@@ -232,7 +234,7 @@ void TtffCommand::RunSideBySide()
     }
     SideBySideTtff test(entries, m_station.WorkDir());
     try {
-        test.Run(kSelf, SharedTestArguments(), std::cout);
+        test.Run(kSelf, SharedTestArguments(), std::cout, m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
     } catch (const std::exception& error) {
         std::cerr << "ttff: " << error.what() << '\n';
         throw CLI::RuntimeError(1);

@@ -61,5 +61,6 @@ private:
     CLI::Option* m_limitOption = nullptr;
     CLI::Option* m_trialsOption = nullptr;
     std::string m_stationsFile;
+    std::size_t m_jobs = 0; // 0: SideBySideTtff::DefaultJobs()
     std::string m_exchangeLog;
 };
