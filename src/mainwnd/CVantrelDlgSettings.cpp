@@ -17,6 +17,10 @@ void CVantrelDlg::LoadSettings()
 {
     std::lock_guard lock(m_iniMutex);
     m_ini.SetFile("Config.ini");
+    // Such a file is not rewritten either: nothing of it is lost. A note,
+    // not a failure: the station runs on its defaults.
+    if (const std::string problem = m_ini.Problem(); !problem.empty())
+        AppendStatus("[INFO] Config.ini could not be read, the defaults are used: " + problem);
     const StationConfig config = StationConfig::Read(m_ini);
     SET& set = *m_set;
     m_testTimes = config.testTimes;

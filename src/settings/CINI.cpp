@@ -60,6 +60,11 @@ bool CINI::SetFile(const std::string& name)
     return true;
 }
 
+std::string CINI::Problem() const
+{
+    return m_strPath.empty() ? std::string() : PrivateProfile(m_strPath).Problem();
+}
+
 int CINI::GetInt(const std::string& section, const std::string& key, int defaultValue) const
 {
     return PrivateProfile(m_strPath).GetInt(section, key, defaultValue);

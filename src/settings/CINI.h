@@ -20,6 +20,10 @@ public:
     void SetPath(std::string path) { m_strPath = std::move(path); }
     const std::string& GetPath() const { return m_strPath; }
 
+    // Why the file is there but cannot be read; empty when it reads or is
+    // missing. Reads of such a file give their defaults, writes fail.
+    std::string Problem() const;
+
     int GetInt(const std::string& section, const std::string& key, int defaultValue) const;
     // True when the integer stored is greater than 0.
     bool GetBool(const std::string& section, const std::string& key, bool defaultValue) const;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -259,6 +260,10 @@ bool ReadAll(int fd, std::string& bytes)
         if (got == 0) {
             return true;
         }
+        if (got > 0 && bytes.size() + static_cast<std::size_t>(got) > PrivateProfile::kMaxBytes) {
+            errno = EFBIG;
+            return false;
+        }
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -292,6 +297,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct FileContents {
     FileState state = FileState::Failed;
+    std::string problem; // why it was not read, when it exists
     std::string bytes; // without the byte order mark
     bool byteOrderMark = false;
     mode_t mode = 0;
@@ -306,10 +312,18 @@ FileContents Load(const fs::path& file, int access)
     const int fd = ::open(file.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         contents.state = errno == ENOENT ? FileState::Missing : FileState::Failed;
+        contents.problem = std::strerror(errno);
         return contents;
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadAll(fd, contents.bytes)) {
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular) {
+        contents.problem = "not a regular file";
+    } else if (!ReadAll(fd, contents.bytes)) {
+        contents.problem = errno == EFBIG ? "larger than " + std::to_string(PrivateProfile::kMaxBytes / 1024) + " KiB"
+                                          : std::string(std::strerror(errno));
+        contents.bytes.clear();
+    } else {
         contents.state = FileState::Read;
         contents.mode = info.st_mode & 07777;
         contents.byteOrderMark = contents.bytes.starts_with(kByteOrderMark);
@@ -394,6 +408,12 @@ std::string PrivateProfile::GetString(std::string_view section, std::string_view
     }
     const std::optional<std::string> value = FindValue(contents.bytes, section, key);
     return Cut(value ? *value : defaultValue, maxChars);
+}
+
+std::string PrivateProfile::Problem() const
+{
+    const FileContents contents = Load(m_file, O_RDONLY);
+    return contents.state == FileState::Failed ? contents.problem : std::string();
 }
 
 int PrivateProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const

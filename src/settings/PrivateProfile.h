@@ -19,7 +19,16 @@
 
 class PrivateProfile {
 public:
+    // A settings file is a few lines: a larger one (a capture or a log saved
+    // under its name) is not read, and not rewritten either.
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
+
     explicit PrivateProfile(std::filesystem::path file);
+
+    // Why the file is there but cannot be read ("not a regular file",
+    // "larger than 1024 KiB", or the system's reason); empty when it reads
+    // or is missing.
+    std::string Problem() const;
 
     // The value of `key` in `section`, trimmed of surrounding blanks and of a
     // pair of matching outer quotes (" or '), cut to at most `maxChars`

@@ -68,6 +68,18 @@ TEST_F(Settings, ASaveRewritesTheFileOnce)
 // Config.ini that cannot be replaced (here a directory of that name, which
 // stops root too, unlike a read-only folder): the status pane says so once,
 // however often the settings are saved, and again after a save succeeded.
+TEST_F(Settings, AnUnreadableFileIsToldAndItsDefaultsAreUsed)
+{
+    WriteFileBytes("Config.ini", "[Setting]\r\nTestTimes=9\r\n" + std::string(2 * 1024 * 1024, ';'));
+    Start();
+    const std::string status = dlg->GetDlgItemText(IDC_STATUS);
+    EXPECT_NE(status.find("[INFO] Config.ini could not be read, the defaults are used: larger than 1024 KiB"),
+              std::string::npos)
+        << status;
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_TESTTIMES), "1");
+    Close();
+}
+
 TEST_F(Settings, AFailedSaveIsToldOnceInTheStatusPane)
 {
     Start();

@@ -73,8 +73,9 @@ TEST_F(PrivateProfileTest, GetStringFindsTheValueOrGivesTheDefault)
         {"value is cut to the limit", "[A]\r\nk=" + std::string(300, 'x') + "\r\n", "A", "k", std::string(254, 'x'),
          254},
         {"default is cut to the limit", "[A]\r\n", "A", "k", "df", 2},
-        {"very long line without line end", "[A]\r\nk=" + std::string(1 << 20, 'y'), "A", "k", std::string(5, 'y'),
-         5},
+        // Just under the size of a settings file that is read at all.
+        {"very long line without line end", "[A]\r\nk=" + std::string(PrivateProfile::kMaxBytes - 7, 'y'), "A", "k",
+         std::string(5, 'y'), 5},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +196,22 @@ TEST_F(PrivateProfileTest, WriteStringsSetsAllKeysOrNone)
     const std::vector<std::pair<std::string, std::string>> broken = {{"Model", "4"}, {"DCOM2", "1\n[Evil]"}};
     EXPECT_FALSE(Profile().WriteStrings("Setting", broken));
     EXPECT_EQ(Contents(), "[Setting]\nModel=3\nDCOM1=1\nRftype=2\n");
+}
+
+// A settings file a megabyte long is something else saved under its name:
+// neither read nor rewritten, and the reason is told.
+TEST_F(PrivateProfileTest, AFileLargerThanASettingsFileIsNeitherReadNorRewritten)
+{
+    const std::string big = "[Setting]\nModel=3\n" + std::string(PrivateProfile::kMaxBytes, '#');
+    Put(big);
+    EXPECT_EQ(Profile().GetInt("Setting", "Model", 0), 0);
+    EXPECT_FALSE(Profile().WriteString("Setting", "Model", "1"));
+    EXPECT_EQ(Contents(), big);
+    EXPECT_EQ(Profile().Problem(), "larger than 1024 KiB");
+
+    Put("[Setting]\nModel=3\n");
+    EXPECT_EQ(Profile().Problem(), "");
+    EXPECT_EQ(Profile().GetInt("Setting", "Model", 0), 3);
 }
 
 TEST_F(PrivateProfileTest, WriteRefusesWhatOneLineCannotHold)
