@@ -1,5 +1,6 @@
 #include "PortsCommand.h"
 
+#include "TerminalText.h"
 #include "serial/DeviceMap.h"
 
 #include <iostream>
@@ -66,7 +67,7 @@ void PortsCommand::Run() const
     if (m_json) {
         // Names come from files any tool may write: bytes that are not UTF-8 are replaced
         // rather than ending the output.
-        std::cout << ListsAsJson(table, lists).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::cout << TerminalText::JsonLine(ListsAsJson(table, lists)) << '\n';
     } else {
         PrintList(table, "COM ports", lists.com);
         PrintList(table, "Virtual GPS ports", lists.virtualGps);
