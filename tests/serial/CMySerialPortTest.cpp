@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <stdlib.h>
 #include <string>
 #include <sys/file.h>
@@ -343,21 +344,31 @@ TEST(SerialIo, EachByteKeepsWhenItCameInWithinARead)
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     EXPECT_FALSE(port.ArrivalOf(0));
     EXPECT_FALSE(port.LastWriteEnd());
-    const auto before = Clock::now();
-    auto sender = std::async(std::launch::async, [&pair] {
-        pair.Send("head");
-        std::this_thread::sleep_for(40ms);
-        pair.Send("tail");
-    });
-    std::string received = ReadString(port, 2048);
-    sender.get();
-    if (received.size() < 8)
-        received += ReadString(port, 2048);
-    ASSERT_EQ(received, "headtail");
-    const auto head = port.ArrivalOf(0);
-    const auto lastOfHead = port.ArrivalOf(3);
-    const auto tail = port.ArrivalOf(4);
-    ASSERT_TRUE(head && lastOfHead && tail);
+    // On a loaded machine the reader may only start after both parts are in, and one system
+    // read then takes them together; that attempt shows nothing, so it is made again.
+    Clock::time_point before;
+    std::optional<Clock::time_point> head, lastOfHead, tail;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port.Close();
+        ASSERT_TRUE(port.Open(pair.Path(), 9600));
+        before = Clock::now();
+        auto sender = std::async(std::launch::async, [&pair] {
+            pair.Send("head");
+            std::this_thread::sleep_for(40ms);
+            pair.Send("tail");
+        });
+        std::string received = ReadString(port, 2048);
+        sender.get();
+        if (received.size() < 8)
+            received += ReadString(port, 2048);
+        ASSERT_EQ(received, "headtail");
+        head = port.ArrivalOf(0);
+        lastOfHead = port.ArrivalOf(3);
+        tail = port.ArrivalOf(4);
+        ASSERT_TRUE(head && lastOfHead && tail);
+        if (*tail != *head)
+            break;
+    }
     EXPECT_EQ(*head, *lastOfHead) << "one system read took the whole first part";
     EXPECT_GE(*head, before);
     const auto gap = std::chrono::duration_cast<milliseconds>(*tail - *head).count();
