@@ -77,10 +77,7 @@ FixError PositionError::Between(const GeoPosition& reference, const GeoPosition&
     return error;
 }
 
-std::optional<double> PositionError::Cep(const std::vector<FixError>& errors, double p)
+std::optional<double> PositionError::Cep(const std::vector<double>& sortedHorizontalErrors, double p)
 {
-    std::vector<double> horizontal;
-    for (const FixError& error : errors)
-        horizontal.push_back(error.horizontal);
-    return TtffStatistics::Percentile(horizontal, p);
+    return TtffStatistics::Percentile(sortedHorizontalErrors, p);
 }

@@ -31,6 +31,7 @@ public:
     // is not that or out of range.
     static std::optional<GeoPosition> ParseReference(const std::string& text);
     static FixError Between(const GeoPosition& reference, const GeoPosition& fix);
-    // Percentile of the horizontal errors (0.5 for CEP50); none without any.
-    static std::optional<double> Cep(const std::vector<FixError>& errors, double p);
+    // Percentile of the horizontal errors, sorted in ascending order (0.5 for
+    // CEP50); none without any.
+    static std::optional<double> Cep(const std::vector<double>& sortedHorizontalErrors, double p);
 };

@@ -12,51 +12,51 @@ std::string N(double value)
 
 } // namespace
 
-SvgWriter::SvgWriter(double width, double height) : m_width(width), m_height(height)
+SvgWriter::SvgWriter(std::ostream& out, double width, double height) : m_out(out)
 {
+    m_out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\""
+          << N(width) << "\" height=\"" << N(height) << "\" viewBox=\"0 0 " << N(width) << " " << N(height)
+          << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+             "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
 }
 
 void SvgWriter::Line(double x1, double y1, double x2, double y2, const std::string& style)
 {
-    m_body += "<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) + "\" " + style +
+    m_out << "<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) + "\" " + style +
               "/>\n";
 }
 
 void SvgWriter::Rect(double x, double y, double width, double height, const std::string& style)
 {
-    m_body += "<rect x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(width) + "\" height=\"" + N(height) + "\" " +
+    m_out << "<rect x=\"" + N(x) + "\" y=\"" + N(y) + "\" width=\"" + N(width) + "\" height=\"" + N(height) + "\" " +
               style + "/>\n";
 }
 
 void SvgWriter::Circle(double cx, double cy, double r, const std::string& style)
 {
-    m_body += "<circle cx=\"" + N(cx) + "\" cy=\"" + N(cy) + "\" r=\"" + N(r) + "\" " + style + "/>\n";
+    m_out << "<circle cx=\"" + N(cx) + "\" cy=\"" + N(cy) + "\" r=\"" + N(r) + "\" " + style + "/>\n";
 }
 
 void SvgWriter::Text(double x, double y, const std::string& text, const std::string& style)
 {
-    m_body += "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\"" + (style.empty() ? "" : " " + style) + ">" +
+    m_out << "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\"" + (style.empty() ? "" : " " + style) + ">" +
               Escape(text) + "</text>\n";
 }
 
 void SvgWriter::BeginGroup(const std::string& title)
 {
-    m_body += "<g><title>" + Escape(title) + "</title>\n";
+    m_out << "<g><title>" + Escape(title) + "</title>\n";
 }
 
 void SvgWriter::EndGroup()
 {
-    m_body += "</g>\n";
+    m_out << "</g>\n";
 }
 
-std::string SvgWriter::Document() const
+void SvgWriter::End()
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-           N(m_width) + "\" height=\"" + N(m_height) + "\" viewBox=\"0 0 " + N(m_width) + " " + N(m_height) +
-           "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
-           m_body + "</svg>\n";
+    m_out << "</svg>\n";
 }
 
 std::string SvgWriter::Escape(const std::string& text)

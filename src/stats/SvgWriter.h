@@ -1,11 +1,14 @@
 #pragma once
 // A small writer of SVG documents: shapes and texts in user units, each
-// with its own style attributes, written out as one standalone document.
+// with its own style attributes, written to a stream as they come, in one
+// standalone document.
+#include <ostream>
 #include <string>
 
 class SvgWriter {
 public:
-    SvgWriter(double width, double height);
+    // Writes the document's head; End writes its tail.
+    SvgWriter(std::ostream& out, double width, double height);
 
     // `style` is a list of attributes as they go into the element, e.g.
     // R"(stroke="red" stroke-dasharray="4 2")".
@@ -17,12 +20,10 @@ public:
     void BeginGroup(const std::string& title);
     void EndGroup();
 
-    std::string Document() const;
+    void End();
 
     static std::string Escape(const std::string& text);
 
 private:
-    double m_width;
-    double m_height;
-    std::string m_body;
+    std::ostream& m_out;
 };

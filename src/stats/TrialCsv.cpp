@@ -258,24 +258,34 @@ bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
 
 std::vector<TrialRecord> TrialCsv::Read(std::istream& in, const std::string& name)
 {
+    std::vector<TrialRecord> records;
+    ForEach(in, name, [&](const TrialRecord& record) { records.push_back(record); });
+    return records;
+}
+
+std::size_t TrialCsv::ForEach(std::istream& in, const std::string& name,
+                              const std::function<void(const TrialRecord&)>& visit, std::size_t limit)
+{
     std::vector<std::string> fields;
     int line = 0;
     if (!ReadFields(in, fields, line))
-        return {};
+        return 0;
     std::map<std::string, std::size_t> columns;
     for (std::size_t i = 0; i < fields.size(); ++i)
         columns[fields[i]] = i;
     if (!columns.count("result") || !columns.count("ttff_s"))
         throw std::runtime_error(name + " line 1: not a header of trial records");
 
-    std::vector<TrialRecord> records;
+    std::size_t count = 0;
     int start = line + 1;
-    while (ReadFields(in, fields, line)) {
-        if (!(fields.size() == 1 && fields[0].empty()))
-            records.push_back(ParseRecord(RowReader(name, columns, fields, start)));
+    while (count < limit && ReadFields(in, fields, line)) {
+        if (!(fields.size() == 1 && fields[0].empty())) {
+            visit(ParseRecord(RowReader(name, columns, fields, start)));
+            ++count;
+        }
         start = line + 1;
     }
-    return records;
+    return count;
 }
 
 std::vector<TrialRecord> TrialCsv::ReadFile(const std::string& path)

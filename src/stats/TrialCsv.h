@@ -4,6 +4,9 @@
 // or a line end are quoted (RFC 4180).
 #include "stats/TrialRecord.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -19,5 +22,10 @@ public:
     // unknown columns are skipped). Throws std::runtime_error naming the
     // file (`name`) and the line of the first row it cannot read.
     static std::vector<TrialRecord> Read(std::istream& in, const std::string& name = "ttff.csv");
+    // The same one record at a time, no more than `limit` of them; the
+    // number of records read.
+    static std::size_t ForEach(std::istream& in, const std::string& name,
+                               const std::function<void(const TrialRecord&)>& visit,
+                               std::size_t limit = SIZE_MAX);
     static std::vector<TrialRecord> ReadFile(const std::string& path);
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -41,10 +42,21 @@ std::optional<double> LimitOf(const TtffReport& report)
     return std::nullopt;
 }
 
-std::string Colour(const std::vector<std::string>& types, const std::string& type)
+// The colour of each start type, by its place among them.
+using Colours = std::unordered_map<std::string, std::string>;
+
+Colours ColoursOf(const std::vector<std::string>& types)
 {
-    const auto at = std::find(types.begin(), types.end(), type) - types.begin();
-    return kColours[static_cast<std::size_t>(at) % std::size(kColours)];
+    Colours colours;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        colours.emplace(types[i], kColours[i % std::size(kColours)]);
+    return colours;
+}
+
+std::string ColourOf(const Colours& colours, const std::string& type)
+{
+    const auto found = colours.find(type);
+    return found != colours.end() ? found->second : kColours[0];
 }
 
 void YAxis(SvgWriter& svg, double top, double bottom, double maxValue, const std::string& unit)
@@ -61,50 +73,48 @@ void YAxis(SvgWriter& svg, double top, double bottom, double maxValue, const std
     svg.Line(kLeft, bottom, kWidth - kRight, bottom, R"(stroke="black")");
 }
 
-void TrialsPanel(SvgWriter& svg, const TtffReport& report, const std::vector<std::string>& types)
+void TrialsPanel(SvgWriter& svg, const TtffReport& report, const std::vector<std::string>& types,
+                 const Colours& colours)
 {
     const double top = 40;
     const double bottom = kTrialsHeight - 40;
-    const std::vector<TrialRecord> records = report.JudgedRecords();
+    const TrialFigures& figures = report.Figures();
     const auto limit = LimitOf(report);
-    double maxValue = limit.value_or(1);
-    for (const TrialRecord& r : records)
-        maxValue = std::max(maxValue, r.ttff.value_or(0));
-    maxValue *= 1.1;
+    const double maxValue = std::max(limit.value_or(1), figures.MaxTtff()) * 1.1;
 
     const std::string title =
         report.Figure() == TtffFigure::Wire ? "TTFF per trial, timed on the wire" : "TTFF per trial";
     svg.Text(kWidth / 2, 22, title, R"(text-anchor="middle" font-size="16")");
     YAxis(svg, top, bottom, maxValue, "TTFF (s)");
     const double plotWidth = kWidth - kLeft - kRight;
-    const double slot = plotWidth / static_cast<double>(std::max<std::size_t>(records.size(), 1));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const TrialRecord& r = records[i];
-        const double x = kLeft + slot * (static_cast<double>(i) + 0.5);
+    const double slot = plotWidth / static_cast<double>(std::max<std::size_t>(figures.Trials(), 1));
+    std::size_t i = 0;
+    report.ForEachJudged([&](const TrialRecord& r) {
+        const double x = kLeft + slot * (static_cast<double>(i++) + 0.5);
         const std::string title = TtffReport::StationOf(r) + ", " + r.startType + ", trial " + std::to_string(r.trial) +
                                   ": " + (r.passed && r.ttff ? NumberText::Shortest(*r.ttff) + " s" : "timeout");
         svg.BeginGroup(title);
         if (r.passed && r.ttff) {
             const double y = bottom - (bottom - top) * *r.ttff / maxValue;
-            svg.Circle(x, y, 4, "class=\"trial pass\" fill=\"" + Colour(types, r.startType) + "\"");
+            svg.Circle(x, y, 4, "class=\"trial pass\" fill=\"" + ColourOf(colours, r.startType) + "\"");
         } else {
             const double y = top + 6;
             svg.Line(x - 5, y - 5, x + 5, y + 5, R"(class="trial timeout" stroke="red" stroke-width="2")");
             svg.Line(x - 5, y + 5, x + 5, y - 5, R"(stroke="red" stroke-width="2")");
         }
         svg.EndGroup();
-    }
+    });
     if (limit) {
         const double y = bottom - (bottom - top) * *limit / maxValue;
         svg.Line(kLeft, y, kWidth - kRight, y, R"(class="limit" stroke="red" stroke-dasharray="6 4")");
         svg.Text(kWidth - kRight - 4, y - 4, "limit " + NumberText::Shortest(*limit) + " s",
                  R"(text-anchor="end" fill="red")");
     }
-    svg.Text(kWidth / 2, bottom + 30, "trial (" + std::to_string(records.size()) + " in order; x = timeout)",
+    svg.Text(kWidth / 2, bottom + 30, "trial (" + std::to_string(figures.Trials()) + " in order; x = timeout)",
              R"(text-anchor="middle")");
     double legendX = kLeft + 10;
     for (const std::string& type : types) {
-        svg.Circle(legendX, top + 10, 4, "fill=\"" + Colour(types, type) + "\"");
+        svg.Circle(legendX, top + 10, 4, "fill=\"" + ColourOf(colours, type) + "\"");
         svg.Text(legendX + 8, top + 14, type);
         legendX += 110;
     }
@@ -150,23 +160,17 @@ void HistogramPanel(SvgWriter& svg, double offset, const std::string& type, cons
 
 } // namespace
 
-std::string TtffChart::Svg(const TtffReport& report)
+void TtffChart::Write(const TtffReport& report, std::ostream& out)
 {
-    std::vector<std::string> types;
-    for (const TtffSummary& s : report.PerStartType())
-        types.push_back(s.label);
-    SvgWriter svg(kWidth, kTrialsHeight + kHistogramHeight * static_cast<double>(types.size()));
-    TrialsPanel(svg, report, types);
-    const std::vector<TrialRecord> records = report.JudgedRecords();
+    const std::vector<std::string>& types = report.Figures().StartTypes();
+    const Colours colours = ColoursOf(types);
+    SvgWriter svg(out, kWidth, kTrialsHeight + kHistogramHeight * static_cast<double>(types.size()));
+    TrialsPanel(svg, report, types, colours);
+    const std::vector<std::vector<double>> ttffs = report.Figures().PassTtffsPerStartType();
     double offset = kTrialsHeight;
-    for (const std::string& type : types) {
-        std::vector<double> ttffs;
-        for (const TrialRecord& r : records) {
-            if (r.startType == type && r.passed && r.ttff)
-                ttffs.push_back(*r.ttff);
-        }
-        HistogramPanel(svg, offset, type, ttffs, Colour(types, type));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        HistogramPanel(svg, offset, types[i], ttffs[i], ColourOf(colours, types[i]));
         offset += kHistogramHeight;
     }
-    return svg.Document();
+    svg.End();
 }

@@ -4,9 +4,10 @@
 // histogram of the TTFF per start type.
 #include "stats/TtffReport.h"
 
-#include <string>
+#include <ostream>
 
 class TtffChart {
 public:
-    static std::string Svg(const TtffReport& report);
+    // Writes the chart as an SVG document; throws as the report's figures do.
+    static void Write(const TtffReport& report, std::ostream& out);
 };

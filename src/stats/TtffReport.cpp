@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -23,8 +24,9 @@ std::optional<double> OptionalNumber(const json& object, const char* key)
     return found->get<double>();
 }
 
-json SummaryJson(const TtffSummary& s, const std::vector<FixError>& errors)
+json SummaryJson(const TrialGroup& group)
 {
+    const TtffSummary& s = group.summary;
     return {{"label", s.label},
             {"trials", s.trials},
             {"passes", s.passes},
@@ -37,9 +39,9 @@ json SummaryJson(const TtffSummary& s, const std::vector<FixError>& errors)
               {"p95", Optional(s.p95)},
               {"max", Optional(s.max)},
               {"stddev", Optional(s.stddev)}}},
-            {"fixes_with_error", errors.size()},
-            {"cep50_m", Optional(PositionError::Cep(errors, 0.5))},
-            {"cep95_m", Optional(PositionError::Cep(errors, 0.95))}};
+            {"fixes_with_error", group.fixesWithError},
+            {"cep50_m", Optional(group.cep50)},
+            {"cep95_m", Optional(group.cep95)}};
 }
 
 json PositionJson(const std::optional<GeoPosition>& position)
@@ -75,11 +77,24 @@ std::string Seconds(const std::optional<double>& value)
     return value ? NumberText::Fixed(*value, 1) + " s" : "-";
 }
 
-std::vector<TrialRecord> Where(const std::vector<TrialRecord>& records, const auto& keep)
+json SummariesJson(const std::vector<TrialGroup>& groups)
 {
-    std::vector<TrialRecord> kept;
-    std::copy_if(records.begin(), records.end(), std::back_inserter(kept), keep);
-    return kept;
+    json out = json::array();
+    for (const TrialGroup& group : groups)
+        out.push_back(SummaryJson(group));
+    return out;
+}
+
+// The text dumped at the top level, moved in to an element of a top-level array.
+std::string IndentedTwice(const std::string& text)
+{
+    std::string indented = "    ";
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n')
+            indented += "    ";
+    }
+    return indented;
 }
 
 json SystemsJson(const std::vector<SystemCount>& systems)
@@ -96,44 +111,62 @@ json SystemsJson(const std::vector<SystemCount>& systems)
 } // namespace
 
 TtffReport::TtffReport(std::vector<TrialRecord> records, ReportOptions options)
-    : m_records(std::move(records)), m_options(std::move(options))
+    : TtffReport(
+          [held = std::make_shared<const std::vector<TrialRecord>>(std::move(records))](const RecordVisitor& visit) {
+              for (const TrialRecord& record : *held)
+                  visit(record);
+          },
+          std::move(options))
 {
 }
 
-std::vector<TrialRecord> TtffReport::JudgedRecords() const
+TtffReport::TtffReport(RecordSource source, ReportOptions options)
+    : m_source(std::move(source)), m_options(std::move(options))
 {
-    if (Figure() == TtffFigure::Ticks)
-        return m_records;
-    std::vector<TrialRecord> judged = m_records;
-    for (TrialRecord& r : judged) {
-        if (!r.passed)
-            continue;
-        if (!r.wireTtffMs) {
-            throw std::runtime_error("trial " + std::to_string(r.trial) + " (" + r.startType + ", " + StationOf(r) +
-                                     ") has no TTFF timed on the wire: choose --figure ticks");
+}
+
+std::vector<TrialRecord> TtffReport::Records() const
+{
+    std::vector<TrialRecord> records;
+    ForEachRecord([&](const TrialRecord& record) { records.push_back(record); });
+    return records;
+}
+
+void TtffReport::ForEachJudged(const RecordVisitor& visit) const
+{
+    if (Figure() == TtffFigure::Ticks) {
+        ForEachRecord(visit);
+        return;
+    }
+    ForEachRecord([&](const TrialRecord& record) {
+        if (!record.passed) {
+            visit(record);
+            return;
+        }
+        if (!record.wireTtffMs) {
+            throw std::runtime_error("trial " + std::to_string(record.trial) + " (" + record.startType + ", " +
+                                     StationOf(record) + ") has no TTFF timed on the wire: choose --figure ticks");
         }
         // To the tenth of a millisecond that ttff.csv keeps, so that the
         // records of a test and the same records read back from its file
         // make the same statistics.
-        r.ttff = std::round(*r.wireTtffMs * 10) / 10000;
-    }
-    return judged;
+        TrialRecord judged = record;
+        judged.ttff = std::round(*record.wireTtffMs * 10) / 10000;
+        visit(judged);
+    });
 }
 
-std::vector<TtffSummary> TtffReport::PerStation() const
+const TrialFigures& TtffReport::Figures() const
 {
-    const std::vector<TrialRecord> records = JudgedRecords();
-    std::vector<std::string> stations;
-    for (const TrialRecord& record : records) {
-        if (std::find(stations.begin(), stations.end(), StationOf(record)) == stations.end())
-            stations.push_back(StationOf(record));
+    if (!m_figures) {
+        TrialFigures figures;
+        ForEachJudged([&](const TrialRecord& record) {
+            const auto error = ErrorOf(record);
+            figures.Add(record, StationOf(record), error ? std::optional<double>(error->horizontal) : std::nullopt);
+        });
+        m_figures = std::move(figures);
     }
-    std::vector<TtffSummary> summaries;
-    for (const std::string& station : stations) {
-        summaries.push_back(TtffStatistics::Summarise(
-            Where(records, [&](const TrialRecord& r) { return StationOf(r) == station; }), station));
-    }
-    return summaries;
+    return *m_figures;
 }
 
 std::optional<FixError> TtffReport::ErrorOf(const TrialRecord& record) const
@@ -143,55 +176,44 @@ std::optional<FixError> TtffReport::ErrorOf(const TrialRecord& record) const
     return PositionError::Between(*m_options.reference, *record.firstFix);
 }
 
-std::vector<FixError> TtffReport::Errors(const std::vector<TrialRecord>& records) const
-{
-    std::vector<FixError> errors;
-    for (const TrialRecord& record : records) {
-        if (const auto error = ErrorOf(record))
-            errors.push_back(*error);
-    }
-    return errors;
-}
-
 std::optional<TtffVerdict> TtffReport::Verdict() const
 {
     if (!m_options.criteria)
         return std::nullopt;
-    return TtffVerdict::Evaluate(JudgedRecords(), *m_options.criteria);
+    const TrialFigures& figures = Figures();
+    return TtffVerdict::Evaluate(static_cast<int>(figures.Trials()), figures.Within(m_options.criteria->passTtff),
+                                 *m_options.criteria);
 }
 
-nlohmann::json TtffReport::ToJson() const
+nlohmann::json TtffReport::TrialJson(const TrialRecord& r) const
 {
-    json trials = json::array();
-    for (const TrialRecord& r : m_records) {
-        const auto error = ErrorOf(r);
-        trials.push_back({{"trial", r.trial},
-                          {"start_type", r.startType},
-                          {"model", r.model},
-                          {"port", r.port},
-                          {"result", r.passed ? "pass" : "timeout"},
-                          {"ttff_s", Optional(r.ttff)},
-                          {"chip_report", r.chipReport},
-                          {"time", r.timeOfDay},
-                          {"avg_cn0_dbhz", Optional(r.averageCn0)},
-                          {"used_sats", r.usedSatellites},
-                          {"first_fix", PositionJson(r.firstFix)},
-                          {"error_2d_m", error ? json(error->horizontal) : json(nullptr)},
-                          {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)},
-                          {"wire_ttff_ms", Optional(r.wireTtffMs)},
-                          {"no_fix_ms", Optional(r.noFixMs)},
-                          {"chip_ttff_s", Optional(r.chipTtff)},
-                          {"epochs", Optional(r.epochs)},
-                          {"checksum_errors", Optional(r.checksumErrors)}});
-        if (!r.systems.empty())
-            trials.back()["systems"] = SystemsJson(r.systems);
-    }
-    auto summaries = [this](const std::vector<TtffSummary>& list, auto belongs) {
-        json out = json::array();
-        for (const TtffSummary& s : list)
-            out.push_back(SummaryJson(s, Errors(Where(m_records, [&](const TrialRecord& r) { return belongs(r, s); }))));
-        return out;
-    };
+    const auto error = ErrorOf(r);
+    json trial = {{"trial", r.trial},
+                  {"start_type", r.startType},
+                  {"model", r.model},
+                  {"port", r.port},
+                  {"result", r.passed ? "pass" : "timeout"},
+                  {"ttff_s", Optional(r.ttff)},
+                  {"chip_report", r.chipReport},
+                  {"time", r.timeOfDay},
+                  {"avg_cn0_dbhz", Optional(r.averageCn0)},
+                  {"used_sats", r.usedSatellites},
+                  {"first_fix", PositionJson(r.firstFix)},
+                  {"error_2d_m", error ? json(error->horizontal) : json(nullptr)},
+                  {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)},
+                  {"wire_ttff_ms", Optional(r.wireTtffMs)},
+                  {"no_fix_ms", Optional(r.noFixMs)},
+                  {"chip_ttff_s", Optional(r.chipTtff)},
+                  {"epochs", Optional(r.epochs)},
+                  {"checksum_errors", Optional(r.checksumErrors)}};
+    if (!r.systems.empty())
+        trial["systems"] = SystemsJson(r.systems);
+    return trial;
+}
+
+nlohmann::json TtffReport::Frame() const
+{
+    const TrialFigures& figures = Figures();
     json document = {
         {"station", {{"name", "vantrel"}, {"version", m_options.stationVersion}}},
         {"simulator", m_options.simulatorVersion.empty() ? json(nullptr) : json({{"version", m_options.simulatorVersion}})},
@@ -199,13 +221,11 @@ nlohmann::json TtffReport::ToJson() const
         {"figure", TtffFigureText(Figure())},
         {"stations", m_options.stations},
         {"reference", PositionJson(m_options.reference)},
-        {"trials", trials},
+        {"trials", json::array()},
         {"statistics",
-         {{"per_start_type",
-           summaries(PerStartType(), [](const TrialRecord& r, const TtffSummary& s) { return r.startType == s.label; })},
-          {"per_station",
-           summaries(PerStation(), [](const TrialRecord& r, const TtffSummary& s) { return StationOf(r) == s.label; })},
-          {"overall", SummaryJson(Overall(), Errors(m_records))}}},
+         {{"per_start_type", SummariesJson(figures.PerStartType())},
+          {"per_station", SummariesJson(figures.PerStation())},
+          {"overall", SummaryJson(figures.Overall())}}},
         {"verdict", nullptr},
     };
     if (const auto verdict = Verdict()) {
@@ -220,6 +240,30 @@ nlohmann::json TtffReport::ToJson() const
                                {"text", verdict->Line()}};
     }
     return document;
+}
+
+nlohmann::json TtffReport::ToJson() const
+{
+    json document = Frame();
+    json& trials = document["trials"];
+    ForEachRecord([&](const TrialRecord& record) { trials.push_back(TrialJson(record)); });
+    return document;
+}
+
+void TtffReport::WriteJson(std::ostream& out) const
+{
+    constexpr auto kReplace = json::error_handler_t::replace;
+    const std::string frame = Frame().dump(2, ' ', false, kReplace);
+    // Only the document's own keys sit two spaces in: this is its "trials".
+    const std::string opening = "\n  \"trials\": [";
+    const std::size_t at = frame.find(opening + "]") + opening.size();
+    out << frame.substr(0, at);
+    bool first = true;
+    ForEachRecord([&](const TrialRecord& record) {
+        out << (first ? "\n" : ",\n") << IndentedTwice(TrialJson(record).dump(2, ' ', false, kReplace));
+        first = false;
+    });
+    out << (first ? "" : "\n  ") << frame.substr(at) << '\n';
 }
 
 TtffReport TtffReport::FromJson(const nlohmann::json& document)
@@ -282,28 +326,28 @@ std::vector<std::string> TtffReport::SummaryLines() const
 {
     std::vector<std::string> lines;
     const std::string figure = Figure() == TtffFigure::Wire ? " (wire)" : "";
-    auto add = [&](const TtffSummary& s, const std::vector<FixError>& errors) {
+    auto add = [&](const TrialGroup& group) {
+        const TtffSummary& s = group.summary;
         std::string line = "statistics" + figure + ": " + s.label + ": trials " + std::to_string(s.trials) +
                            ", passes " + std::to_string(s.passes) + ", timeouts " + std::to_string(s.timeouts) + ", success " +
                            NumberText::Fixed(s.successRate * 100, 1) + "%, TTFF min " + Seconds(s.min) +
                            ", median " + Seconds(s.median) + ", mean " + Seconds(s.mean) + ", p95 " +
                            Seconds(s.p95) + ", max " + Seconds(s.max) + ", sd " + Seconds(s.stddev);
         if (m_options.reference) {
-            const auto cep50 = PositionError::Cep(errors, 0.5);
-            const auto cep95 = PositionError::Cep(errors, 0.95);
-            line += cep50 ? ", CEP50 " + NumberText::Fixed(*cep50, 1) + " m, CEP95 " + NumberText::Fixed(*cep95, 1) +
-                                " m over " + std::to_string(errors.size()) + " fixes"
-                          : ", no fix positions";
+            line += group.cep50 ? ", CEP50 " + NumberText::Fixed(*group.cep50, 1) + " m, CEP95 " +
+                                      NumberText::Fixed(*group.cep95, 1) + " m over " +
+                                      std::to_string(group.fixesWithError) + " fixes"
+                                : ", no fix positions";
         }
         lines.push_back(line);
     };
-    for (const TtffSummary& s : PerStartType())
-        add(s, Errors(Where(m_records, [&](const TrialRecord& r) { return r.startType == s.label; })));
-    const auto stations = PerStation();
-    if (stations.size() > 1) {
-        for (const TtffSummary& s : stations)
-            add(s, Errors(Where(m_records, [&](const TrialRecord& r) { return StationOf(r) == s.label; })));
-        add(Overall(), Errors(m_records));
+    const TrialFigures& figures = Figures();
+    for (const TrialGroup& group : figures.PerStartType())
+        add(group);
+    if (figures.Stations().size() > 1) {
+        for (const TrialGroup& group : figures.PerStation())
+            add(group);
+        add(figures.Overall());
     }
     if (const auto verdict = Verdict())
         lines.push_back("verdict" + figure + ": " + verdict->Line());

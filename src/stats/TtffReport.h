@@ -2,15 +2,22 @@
 // A TTFF report: the trials, the statistics per start type (and per
 // station when several ran), the position errors, the verdict and the
 // settings of the test, as JSON; and the records read back from a report.
+//
+// The records come from a source that hands them over one at a time, as
+// often as asked: a report on a file of a million trials reads the file
+// again for each pass rather than holding it, and judges it from its
+// TrialFigures.
 #include "stats/PositionError.h"
+#include "stats/TrialFigures.h"
 #include "stats/TrialRecord.h"
 #include "stats/TtffFigure.h"
-#include "stats/TtffStatistics.h"
 #include "stats/TtffVerdict.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,25 +38,39 @@ struct ReportOptions {
 
 class TtffReport {
 public:
-    TtffReport(std::vector<TrialRecord> records, ReportOptions options);
+    using RecordVisitor = std::function<void(const TrialRecord&)>;
+    // Calls the visitor with every record in order; may throw std::runtime_error.
+    using RecordSource = std::function<void(const RecordVisitor&)>;
 
-    const std::vector<TrialRecord>& Records() const { return m_records; }
+    TtffReport(std::vector<TrialRecord> records, ReportOptions options);
+    TtffReport(RecordSource source, ReportOptions options);
+    // The same records under other options.
+    TtffReport WithOptions(ReportOptions options) const { return TtffReport(m_source, std::move(options)); }
+
+    void ForEachRecord(const RecordVisitor& visit) const { m_source(visit); }
+    // Every record at once: for reports small enough to hold.
+    std::vector<TrialRecord> Records() const;
     const ReportOptions& Options() const { return m_options; }
     TtffFigure Figure() const { return m_options.figure.value_or(TtffFigure::Ticks); }
     // The records with the figure chosen as their TTFF (ttff), as the
     // statistics, the verdict and the chart see them. Throws
     // std::runtime_error when a passed trial lacks the figure.
-    std::vector<TrialRecord> JudgedRecords() const;
-    std::vector<TtffSummary> PerStartType() const { return TtffStatistics::PerStartType(JudgedRecords()); }
-    // One summary per station (model and port), in order of appearance.
-    std::vector<TtffSummary> PerStation() const;
-    TtffSummary Overall() const { return TtffStatistics::Summarise(JudgedRecords(), "all"); }
+    void ForEachJudged(const RecordVisitor& visit) const;
+    // The judged figures, taken in one pass over the records when first asked
+    // for (a report is used by one thread). Throws as ForEachJudged.
+    const TrialFigures& Figures() const;
+    std::vector<TrialGroup> PerStartType() const { return Figures().PerStartType(); }
+    // One group per station (model and port), in order of appearance.
+    std::vector<TrialGroup> PerStation() const { return Figures().PerStation(); }
+    TrialGroup Overall() const { return Figures().Overall(); }
     // The error of each record's first fix; none without a reference or fix.
     std::optional<FixError> ErrorOf(const TrialRecord& record) const;
-    std::vector<FixError> Errors(const std::vector<TrialRecord>& records) const;
     std::optional<TtffVerdict> Verdict() const;
 
     nlohmann::json ToJson() const;
+    // The same document as ToJson().dump(2) and a line end, with bytes that
+    // are not UTF-8 replaced, written one trial at a time.
+    void WriteJson(std::ostream& out) const;
     // The records and options of a report written by ToJson. Throws
     // std::runtime_error when the document is not one.
     static TtffReport FromJson(const nlohmann::json& document);
@@ -61,6 +82,11 @@ public:
     static std::string StationOf(const TrialRecord& record) { return record.model + " " + record.port; }
 
 private:
-    std::vector<TrialRecord> m_records;
+    nlohmann::json TrialJson(const TrialRecord& record) const;
+    // The document without its trials (an empty array in their place).
+    nlohmann::json Frame() const;
+
+    RecordSource m_source;
     ReportOptions m_options;
+    mutable std::optional<TrialFigures> m_figures;
 };

@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -21,6 +26,37 @@ std::string Extension(const std::string& path)
     return extension;
 }
 
+// The records of a .csv, read again from the same open file for each pass
+// and no further than the first pass read: trials that the station appends
+// meanwhile wait for the next report, and every pass sees the same trials.
+TtffReport::RecordSource CsvSource(const std::string& path)
+{
+    auto input = std::make_shared<FileInput>(path);
+    auto records = std::make_shared<std::optional<std::size_t>>();
+    return [path, input, records](const TtffReport::RecordVisitor& visit) {
+        std::istream& in = input->Stream();
+        in.clear();
+        in.seekg(0);
+        const std::size_t read = TrialCsv::ForEach(in, path, visit, records->value_or(SIZE_MAX));
+        if (!*records)
+            *records = read;
+    };
+}
+
+void WriteForm(const std::string& extension, const TtffReport& report, std::ostream& out)
+{
+    if (extension == ".csv") {
+        out << TrialCsv::Header();
+        report.ForEachRecord([&](const TrialRecord& record) { out << TrialCsv::Row(record); });
+    } else if (extension == ".json") {
+        // Port names and paths may hold any bytes: those that are not UTF-8
+        // become U+FFFD rather than costing the finished test its report.
+        report.WriteJson(out);
+    } else {
+        TtffChart::Write(report, out);
+    }
+}
+
 } // namespace
 
 bool TtffReportFile::KnownForm(const std::string& path)
@@ -31,27 +67,23 @@ bool TtffReportFile::KnownForm(const std::string& path)
 
 void TtffReportFile::Write(const std::string& path, const TtffReport& report)
 {
-    const std::string extension = Extension(path);
-    std::string text;
-    if (extension == ".csv") {
-        text = TrialCsv::Header();
-        for (const TrialRecord& record : report.Records())
-            text += TrialCsv::Row(record);
-    } else if (extension == ".json") {
-        // Port names and paths may hold any bytes: those that are not UTF-8
-        // become U+FFFD rather than costing the finished test its report.
-        text = report.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    } else if (extension == ".svg") {
-        text = TtffChart::Svg(report);
-    } else {
+    if (!KnownForm(path))
         throw std::runtime_error("report " + path + ": the name must end in .csv, .json or .svg");
-    }
+    // Judged before the file is opened: a report that cannot be made leaves
+    // no empty file behind.
+    report.Figures();
     std::string error;
-    std::FILE* out = RegularFile::OpenStream(path, "wb", error);
-    if (!out)
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(RegularFile::OpenStream(path, "wb", error), &std::fclose);
+    if (!file)
         throw std::runtime_error("cannot write the report " + error);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written)
+    bool written = false;
+    {
+        __gnu_cxx::stdio_filebuf<char> buffer(file.get(), std::ios::out, 64 * 1024);
+        std::ostream out(&buffer);
+        WriteForm(Extension(path), report, out);
+        written = static_cast<bool>(out.flush());
+    }
+    if (std::fclose(file.release()) != 0 || !written)
         throw std::runtime_error("cannot write the report " + path);
 }
 
@@ -59,7 +91,7 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
 {
     const std::string extension = Extension(path);
     if (extension == ".csv")
-        return TtffReport(TrialCsv::ReadFile(path), options);
+        return TtffReport(CsvSource(path), options);
     if (extension != ".json")
         throw std::runtime_error("input " + path + ": a .csv or .json file is needed");
     FileInput in(path);
@@ -70,6 +102,7 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
         throw std::runtime_error(path + ": " + error.what());
     }
     const TtffReport stored = TtffReport::FromJson(document);
+    document = nullptr;
     ReportOptions merged = stored.Options();
     if (options.reference)
         merged.reference = options.reference;
@@ -79,5 +112,5 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
         merged.figure = options.figure;
     if (!options.stationVersion.empty())
         merged.stationVersion = options.stationVersion;
-    return TtffReport(stored.Records(), merged);
+    return stored.WithOptions(std::move(merged));
 }

@@ -7,8 +7,6 @@
 // of the two middle values; the standard deviation is the sample one (n - 1
 // in the denominator, 0 for a single value). TTFF figures are over passed
 // trials only; a timeout counts as a trial and not as a pass.
-#include "stats/TrialRecord.h"
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +23,12 @@ struct TtffSummary {
 
 class TtffStatistics {
 public:
-    // The p-th percentile (0..1) of the values, in any order; none when empty.
-    static std::optional<double> Percentile(std::vector<double> values, double p);
+    // The p-th percentile (0..1) of values sorted in ascending order; none
+    // when empty.
+    static std::optional<double> Percentile(const std::vector<double>& sortedValues, double p);
     static std::optional<double> StandardDeviation(const std::vector<double>& values);
 
-    // One summary over all the records, under the label.
-    static TtffSummary Summarise(const std::vector<TrialRecord>& records, const std::string& label);
-    // One summary per start type, in the order the types first appear.
-    static std::vector<TtffSummary> PerStartType(const std::vector<TrialRecord>& records);
+    // One summary, under the label, of `trials` trials whose passes fixed
+    // after these TTFFs (in any order); the other trials timed out.
+    static TtffSummary Summarise(std::vector<double> passTtffs, int trials, const std::string& label);
 };

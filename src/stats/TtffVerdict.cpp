@@ -3,15 +3,12 @@
 #include "stats/BinomialBound.h"
 #include "stats/NumberText.h"
 
-TtffVerdict TtffVerdict::Evaluate(const std::vector<TrialRecord>& records, const VerdictCriteria& criteria)
+TtffVerdict TtffVerdict::Evaluate(int trials, int within, const VerdictCriteria& criteria)
 {
     TtffVerdict verdict;
     verdict.criteria = criteria;
-    for (const TrialRecord& record : records) {
-        ++verdict.trials;
-        if (record.passed && record.ttff && *record.ttff <= criteria.passTtff)
-            ++verdict.within;
-    }
+    verdict.trials = trials;
+    verdict.within = within;
     verdict.trialsNeeded = BinomialBound::TrialsNeeded(criteria.passRate, criteria.confidence);
     if (verdict.trials > 0)
         verdict.lowerBound = BinomialBound::ClopperPearsonLower(verdict.within, verdict.trials, criteria.confidence);

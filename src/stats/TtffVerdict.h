@@ -4,10 +4,7 @@
 // share is not enough (3 of 3 says little); the verdict takes the one-sided
 // Clopper-Pearson lower bound of the share and passes only when that bound
 // reaches the rate. A timeout is a trial that missed.
-#include "stats/TrialRecord.h"
-
 #include <string>
-#include <vector>
 
 struct VerdictCriteria {
     double passTtff = 0;      // seconds
@@ -23,7 +20,8 @@ struct TtffVerdict {
     int trialsNeeded = 0;  // fewest trials, none missing, that could pass
     bool passed = false;
 
-    static TtffVerdict Evaluate(const std::vector<TrialRecord>& records, const VerdictCriteria& criteria);
+    // `within` of `trials` trials fixed within the criteria's TTFF.
+    static TtffVerdict Evaluate(int trials, int within, const VerdictCriteria& criteria);
     // "PASS: ..." or "FAIL: ...", one line, no line end.
     std::string Line() const;
 };

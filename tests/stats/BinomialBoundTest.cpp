@@ -39,17 +39,6 @@ TEST(BinomialBound, TrialsNeededWithoutAMiss)
     EXPECT_EQ(BinomialBound::TrialsNeeded(1.0, 0.95), 0);
 }
 
-std::vector<TrialRecord> Trials(int trials, int slow, int timeouts)
-{
-    std::vector<TrialRecord> records(static_cast<std::size_t>(trials));
-    for (int i = 0; i < trials; ++i) {
-        records[i].passed = i >= timeouts;
-        if (records[i].passed)
-            records[i].ttff = i < timeouts + slow ? 45.1 : 30.0;
-    }
-    return records;
-}
-
 TEST(TtffVerdict, PassesOnlyWhenTheLowerBoundReachesTheRate)
 {
     const struct {
@@ -69,7 +58,7 @@ TEST(TtffVerdict, PassesOnlyWhenTheLowerBoundReachesTheRate)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const TtffVerdict v = TtffVerdict::Evaluate(Trials(row.trials, row.slow, row.timeouts), {45, row.rate, 0.95});
+        const TtffVerdict v = TtffVerdict::Evaluate(row.trials, row.trials - row.slow - row.timeouts, {45, row.rate, 0.95});
         EXPECT_EQ(v.passed, row.passed);
         EXPECT_EQ(v.within, row.within);
         EXPECT_NE(v.Line().find(row.text), std::string::npos) << v.Line();

@@ -55,14 +55,16 @@ TEST(PositionError, ErrorsOfKnownOffsets)
 
 TEST(PositionError, CepOfAConstructedScatter)
 {
-    // Ten fixes 1 to 10 m from the reference, all around it: CEP50 is the
+    // Ten fixes 1 to 10 m from the reference (in ascending order, as Cep
+    // takes them), all around it: CEP50 is the
     // median radius 5.5 m, CEP95 the radius at rank 8.55, 9.55 m.
     const GeoPosition reference{48.1173, 11.5167, 545.4};
-    std::vector<FixError> errors;
+    std::vector<double> errors;
     for (int i = 1; i <= 10; ++i) {
         const double bearing = i * 2 * kPi / 10;
         errors.push_back(
-            PositionError::Between(reference, Offset(reference, i * std::sin(bearing), i * std::cos(bearing), 0)));
+            PositionError::Between(reference, Offset(reference, i * std::sin(bearing), i * std::cos(bearing), 0))
+                .horizontal);
     }
     EXPECT_NEAR(*PositionError::Cep(errors, 0.5), 5.5, 1e-3);
     EXPECT_NEAR(*PositionError::Cep(errors, 0.95), 9.55, 1e-3);

@@ -1,3 +1,4 @@
+#include "stats/TtffReport.h"
 #include "stats/TtffStatistics.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,16 @@ std::vector<TrialRecord> Trials(const std::vector<std::optional<double>>& ttffs,
         records.push_back(r);
     }
     return records;
+}
+
+std::vector<double> Passes(const std::vector<std::optional<double>>& ttffs)
+{
+    std::vector<double> passes;
+    for (const auto& ttff : ttffs) {
+        if (ttff)
+            passes.push_back(*ttff);
+    }
+    return passes;
 }
 
 void ExpectNear(const std::optional<double>& actual, const std::optional<double>& expected, const char* what)
@@ -56,7 +67,8 @@ TEST(TtffStatistics, SummaryOfKnownSamples)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const TtffSummary s = TtffStatistics::Summarise(Trials(row.ttffs), "Cold Start");
+        const TtffSummary s =
+            TtffStatistics::Summarise(Passes(row.ttffs), static_cast<int>(row.ttffs.size()), "Cold Start");
         EXPECT_EQ(s.trials, static_cast<int>(row.ttffs.size()));
         EXPECT_EQ(s.passes, row.passes);
         EXPECT_EQ(s.timeouts, row.timeouts);
@@ -78,24 +90,37 @@ TEST(TtffStatistics, PercentileInterpolatesBetweenRanks)
     } rows[] = {{0.0, 1.0}, {0.25, 1.75}, {0.5, 2.5}, {0.9, 3.7}, {1.0, 4.0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.p);
-        EXPECT_NEAR(*TtffStatistics::Percentile({4, 1, 3, 2}, row.p), row.expected, 1e-12);
+        EXPECT_NEAR(*TtffStatistics::Percentile({1, 2, 3, 4}, row.p), row.expected, 1e-12);
     }
 }
 
-TEST(TtffStatistics, GroupsByStartTypeInOrderOfFirstAppearance)
+TEST(TtffStatistics, GroupsByStartTypeAndStationInOrderOfFirstAppearance)
 {
     std::vector<TrialRecord> records = Trials({30.0, 32.0}, "Cold Start");
     const auto warm = Trials({20.0, std::nullopt}, "Warm Start");
     records.insert(records.begin() + 1, warm.begin(), warm.end());
+    records[0].port = "/dev/ttyUSB1";
+    records[2].port = "/dev/ttyUSB1";
 
-    const auto summaries = TtffStatistics::PerStartType(records);
-    ASSERT_EQ(summaries.size(), 2u);
-    EXPECT_EQ(summaries[0].label, "Cold Start");
-    EXPECT_EQ(summaries[0].passes, 2);
-    EXPECT_NEAR(*summaries[0].mean, 31.0, 1e-12);
-    EXPECT_EQ(summaries[1].label, "Warm Start");
-    EXPECT_EQ(summaries[1].trials, 2);
-    EXPECT_EQ(summaries[1].timeouts, 1);
+    const TtffReport report(records, {});
+    const auto groups = report.PerStartType();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].summary.label, "Cold Start");
+    EXPECT_EQ(groups[0].summary.passes, 2);
+    EXPECT_NEAR(*groups[0].summary.mean, 31.0, 1e-12);
+    EXPECT_EQ(groups[1].summary.label, "Warm Start");
+    EXPECT_EQ(groups[1].summary.trials, 2);
+    EXPECT_EQ(groups[1].summary.timeouts, 1);
+
+    // Cold 30 s and a warm timeout ran on one station, warm 20 s and cold 32 s on the other.
+    const auto stations = report.PerStation();
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[0].summary.label, " /dev/ttyUSB1");
+    EXPECT_NEAR(*stations[0].summary.mean, 30.0, 1e-12);
+    EXPECT_EQ(stations[0].summary.timeouts, 1);
+    EXPECT_EQ(stations[1].summary.trials, 2);
+    EXPECT_NEAR(*stations[1].summary.mean, 26.0, 1e-12);
+    EXPECT_EQ(report.Overall().summary.trials, 4);
 }
 
 } // namespace

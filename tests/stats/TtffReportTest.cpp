@@ -5,9 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
+
+std::string Svg(const TtffReport& report)
+{
+    std::ostringstream out;
+    TtffChart::Write(report, out);
+    return out.str();
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::size_t Count(const std::string& text, const std::string& what)
 {
@@ -113,11 +129,11 @@ TEST(TtffReport, TheWireFigureMakesStatisticsVerdictAndChart)
 {
     const TtffReport ticks = WireFixtureReport(std::nullopt);
     const TtffReport wire = WireFixtureReport(TtffFigure::Wire);
-    EXPECT_DOUBLE_EQ(*ticks.Overall().max, 47);
-    EXPECT_EQ(*wire.Overall().max, 44.9502);
-    EXPECT_DOUBLE_EQ(*wire.PerStartType().front().min, 30.5123);
-    EXPECT_DOUBLE_EQ(*wire.PerStation().front().min, 30.5123);
-    EXPECT_EQ(wire.Overall().timeouts, 1);
+    EXPECT_DOUBLE_EQ(*ticks.Overall().summary.max, 47);
+    EXPECT_EQ(*wire.Overall().summary.max, 44.9502);
+    EXPECT_DOUBLE_EQ(*wire.PerStartType().front().summary.min, 30.5123);
+    EXPECT_DOUBLE_EQ(*wire.PerStation().front().summary.min, 30.5123);
+    EXPECT_EQ(wire.Overall().summary.timeouts, 1);
     EXPECT_EQ(ticks.Verdict()->within, 2);
     EXPECT_EQ(wire.Verdict()->within, 4);
     EXPECT_FALSE(ticks.Verdict()->passed);
@@ -137,7 +153,7 @@ TEST(TtffReport, TheWireFigureMakesStatisticsVerdictAndChart)
     EXPECT_EQ(lines[1].rfind("verdict (wire): PASS: 4 of 5", 0), 0u) << lines[1];
     EXPECT_EQ(ticks.SummaryLines()[1].rfind("verdict: FAIL: 2 of 5", 0), 0u);
 
-    const std::string svg = TtffChart::Svg(wire);
+    const std::string svg = Svg(wire);
     EXPECT_NE(svg.find("TTFF per trial, timed on the wire"), std::string::npos);
     EXPECT_NE(svg.find("trial 4: 44.9502 s"), std::string::npos);
 }
@@ -155,12 +171,12 @@ TEST(TtffReport, TheWireFigureRefusesAPassWithoutIt)
                      "trial 1 (Cold Start, RX10 /dev/pts/7) has no TTFF timed on the wire: choose --figure ticks");
     }
     EXPECT_THROW(report.ToJson(), std::runtime_error);
-    EXPECT_THROW(TtffChart::Svg(report), std::runtime_error);
+    EXPECT_THROW(Svg(report), std::runtime_error);
 }
 
 TEST(TtffReport, SvgShowsEveryTrialTheLimitAndAHistogramPerStartType)
 {
-    const std::string svg = TtffChart::Svg(FixtureReport(true));
+    const std::string svg = Svg(FixtureReport(true));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_NE(svg.find("</svg>\n"), std::string::npos);
@@ -176,7 +192,7 @@ TEST(TtffReport, SvgWithoutAnyPassStillDrawsAndEscapesNames)
 {
     TrialRecord timeout;
     timeout.startType = "Cold <Start> & co";
-    const std::string svg = TtffChart::Svg(TtffReport({timeout}, {}));
+    const std::string svg = Svg(TtffReport({timeout}, {}));
     EXPECT_NE(svg.find("Cold &lt;Start&gt; &amp; co"), std::string::npos);
     EXPECT_EQ(svg.find("<Start>"), std::string::npos);
     EXPECT_NE(svg.find("no passed trial"), std::string::npos);
@@ -196,7 +212,7 @@ TEST(TtffReport, NamesThatAreNotUtf8StillMakeTheReportFiles)
     const TtffReport report({record}, {});
     const std::string replacement = "\xEF\xBF\xBD";
 
-    const std::string svg = TtffChart::Svg(report);
+    const std::string svg = Svg(report);
     EXPECT_NE(svg.find("Cold" + replacement + " Start " + replacement), std::string::npos);
     EXPECT_EQ(svg.find('\x01'), std::string::npos);
     EXPECT_EQ(svg.find('\xFF'), std::string::npos);
@@ -206,6 +222,51 @@ TEST(TtffReport, NamesThatAreNotUtf8StillMakeTheReportFiles)
     std::ifstream in(path);
     const nlohmann::json document = nlohmann::json::parse(in);
     EXPECT_EQ(document["trials"][0]["port"], "/dev/ttyUSB" + replacement);
+}
+
+// A report of a million trials is written one trial at a time; the file
+// must be the very document that ToJson makes.
+TEST(TtffReport, WrittenJsonIsTheDocumentWrittenOneTrialAtATime)
+{
+    TrialRecord nested;
+    nested.passed = true;
+    nested.ttff = 12.5;
+    nested.port = "/dev/ttyUSB\xFF";
+    nested.systems = {{'G', 11, 9, 42.1}, {'R', 6, 5, std::nullopt}};
+    nested.firstFix = GeoPosition{48.1173, 11.5167, std::nullopt};
+    std::vector<TrialRecord> records = FixtureReport(true).Records();
+    records.insert(records.begin() + 1, nested);
+    const std::string path = ::testing::TempDir() + "/streamed-report.json";
+    for (const auto& trials : {records, std::vector<TrialRecord>{}}) {
+        SCOPED_TRACE(trials.size());
+        const TtffReport report(trials, FixtureReport(true).Options());
+        TtffReportFile::Write(path, report);
+        EXPECT_EQ(FileText(path), report.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    }
+}
+
+// A report on a .csv reads the file once for its figures and again for the
+// trials it writes; rows that the station appends in between wait for the
+// next report, so the trials and the statistics never disagree.
+TEST(TtffReport, ACsvReportSeesTheSameTrialsInEveryPass)
+{
+    const std::string input = ::testing::TempDir() + "/growing-ttff.csv";
+    std::filesystem::copy_file(STATS_FIXTURE_DIR "/ttff.csv", input, std::filesystem::copy_options::overwrite_existing);
+    const TtffReport report = TtffReportFile::Read(input, FixtureReport(true).Options());
+    EXPECT_EQ(report.Overall().summary.trials, 6);
+
+    TrialRecord late;
+    late.trial = 7;
+    late.startType = "Hot Start";
+    ASSERT_TRUE(TrialCsv::Append(input, late));
+    const std::string output = ::testing::TempDir() + "/growing-report.json";
+    TtffReportFile::Write(output, report);
+    std::ifstream in(output);
+    const nlohmann::json document = nlohmann::json::parse(in);
+    EXPECT_EQ(document["trials"].size(), 6u);
+    EXPECT_EQ(document["statistics"]["overall"]["trials"], 6);
+    EXPECT_EQ(document, FixtureReport(true).ToJson());
+    EXPECT_EQ(report.Records(), FixtureReport(true).Records());
 }
 
 TEST(TtffReport, SummaryLinesGiveStatisticsCepAndVerdict)

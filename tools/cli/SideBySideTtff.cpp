@@ -111,8 +111,10 @@ SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const
         std::size_t trials = 0;
         try {
             const TtffReport report = TtffReportFile::Read(station.report.string(), ReportOptions{});
-            trials = report.Records().size();
-            outcome.records.insert(outcome.records.end(), report.Records().begin(), report.Records().end());
+            report.ForEachRecord([&](const TrialRecord& record) {
+                outcome.records.push_back(record);
+                ++trials;
+            });
             const std::string version = report.Options().simulatorVersion;
             if (!version.empty())
                 simulator = {{"version", version}};
