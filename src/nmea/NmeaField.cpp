@@ -1,5 +1,7 @@
 #include "nmea/NmeaField.h"
 
+#include "platform/CLocaleScope.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -7,33 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <locale.h>
-
 namespace {
 
 bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-// The "C" locale for the calling thread while the object lives: a window
-// toolkit may set the process locale from the environment, and a German one
-// would read "54.1" as 54 and write "0,0000Km".
-class CNumericLocale {
-public:
-    CNumericLocale() : m_previous(uselocale(CLocale())) {}
-    ~CNumericLocale() { uselocale(m_previous); }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    static locale_t CLocale()
-    {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return c;
-    }
-    locale_t m_previous;
-};
 
 // The end of a field. Tested a character at a time: find_first_of would look
 // each character of the sentence up in the set with a call of its own.
@@ -117,7 +98,7 @@ double NmeaDouble(std::string_view field)
         return *plain;
     // strtod stops at the first NUL, as atof does on the sentence text.
     const std::string text(field);
-    const CNumericLocale c;
+    const CLocaleScope c;
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -135,7 +116,7 @@ std::optional<double> NmeaDegrees(std::string_view field, std::string_view hemis
 
 std::string FormatNumber(const char* format, double value)
 {
-    const CNumericLocale c;
+    const CLocaleScope c;
     char buffer[64];
     const int length = std::snprintf(buffer, sizeof buffer, format, value);
     if (length < 0)

@@ -16,4 +16,8 @@ public:
     static int Open(const std::string& path, int flags, std::string& error, mode_t mode = 0666);
     // The same as a stdio stream: mode "rb", "wb" (truncated) or "ab".
     static std::FILE* OpenStream(const std::string& path, const char* mode, std::string& error);
+
+private:
+    // fdopen(3), or its Windows form.
+    static std::FILE* StreamOf(int fd, const char* mode);
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -13,10 +14,13 @@ namespace {
 // A fresh directory, removed with its files at the end of the test.
 class ScratchDir {
 public:
+    // A name of our own, made without mkdtemp, which Windows lacks.
     ScratchDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-stats-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
+        std::random_device random;
+        do {
+            m_path = (std::filesystem::temp_directory_path() / ("vantrel-stats-" + std::to_string(random()))).string();
+        } while (!std::filesystem::create_directory(m_path));
     }
     ~ScratchDir() { std::filesystem::remove_all(m_path); }
     const std::string& Path() const { return m_path; }

@@ -1,16 +1,21 @@
 #pragma once
 // Runs a test in a fresh temporary working directory and goes back after.
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
-
-#include <stdlib.h>
 
 class ScopedWorkDir {
 public:
     ScopedWorkDir() : m_previous(std::filesystem::current_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        // A name of our own, made without mkdtemp, which Windows lacks.
+        std::random_device random;
+        do {
+            m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(m_path));
+        // Closed to others, as mkdtemp makes it.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
         std::filesystem::current_path(m_path);
     }
     ~ScopedWorkDir()
@@ -32,7 +37,7 @@ private:
 inline std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
         char buffer[4096];
         std::size_t got = 0;
         while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
@@ -44,7 +49,7 @@ inline std::string ReadFileBytes(const std::filesystem::path& path)
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 {
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (std::FILE* f = std::fopen(path.string().c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
