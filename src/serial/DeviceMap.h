@@ -1,18 +1,12 @@
 #pragma once
 
+#include "serial/DeviceEntry.h"
+
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
-
-// One serial device: the device name that tells what kind of port it is, and the port name
-// that CMySerial::Open receives.
-struct DeviceEntry {
-    std::string device;
-    std::string port;
-    bool operator==(const DeviceEntry&) const = default;
-};
 
 // What a read of the device map gives: the entries it trusts, and why the file or some of
 // its lines were left out (empty when nothing was).

@@ -1,51 +1,15 @@
 #include "serial/DeviceTable.h"
 
 #include "serial/NaturalOrder.h"
+#include "serial/PortClassifier.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kNullModemMark = "com0com";
-constexpr const char* kNumberMark = "0com";
-
-bool IsNullModem(const std::string& device)
-{
-    return device.find(kNullModemMark) != std::string::npos;
-}
-
-// The decimal number after the first "0com", read like atoi: leading digits, none gives 0.
-int DeviceNumber(const std::string& device)
-{
-    const std::size_t mark = device.find(kNumberMark);
-    if (mark == std::string::npos)
-        return 0;
-    const long number = std::strtol(device.c_str() + mark + 4, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
-}
-
-bool IsComPort(const std::string& device)
-{
-    return !IsNullModem(device);
-}
-
-bool IsVirtualGpsPort(const std::string& device)
-{
-    const int number = DeviceNumber(device);
-    return IsNullModem(device) && (number < 10 || number >= 20);
-}
-
-bool IsVirtualPairPort(const std::string& device)
-{
-    const int number = DeviceNumber(device);
-    return IsNullModem(device) && (number < 20 || number >= 30);
-}
 
 // A tty is a real serial port when a device stands behind it (virtual consoles and the
 // pseudo-terminal multiplexer have none). Serial-core ports report their UART type: type 0
@@ -96,16 +60,9 @@ std::vector<DeviceEntry> DeviceTable::EntriesWith(std::string& mapError) const
 
 DeviceTable::Lists DeviceTable::ReadLists() const
 {
-    Lists lists;
-    for (const DeviceEntry& entry : EntriesWith(lists.mapError)) {
-        if (IsComPort(entry.device))
-            lists.com.push_back(entry.port);
-        if (IsVirtualGpsPort(entry.device))
-            lists.virtualGps.push_back(entry.port);
-        if (IsVirtualPairPort(entry.device))
-            lists.virtualPair.push_back(entry.port);
-    }
-    return lists;
+    std::string mapError;
+    const std::vector<DeviceEntry> entries = EntriesWith(mapError);
+    return {PortClassifier::Classify(entries), std::move(mapError)};
 }
 
 PortDescription DeviceTable::Describe(const std::string& port) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/DeviceMap.h"
+#include "serial/PortClassifier.h"
 #include "serial/PortDescription.h"
 
 #include <cstddef>
@@ -11,16 +12,12 @@
 // serial ports of a sysfs tty directory (default /sys/class/tty), in natural name order
 // (ttyUSB2 before ttyUSB10), followed by
 // the entries of the device-map file. A real port has device name /dev/NAME and port name
-// NAME. Ports of the com0com null-modem kind are those whose device name contains "com0com";
-// the number after the first "0com" tells the GPS side of a pair from the PAIR side.
+// NAME. PortClassifier sorts them into the three lists.
 class DeviceTable {
 public:
     // The three lists of one reading of the table, and why the device map was not read or
     // not wholly (empty when it was).
-    struct Lists {
-        std::vector<std::string> com;
-        std::vector<std::string> virtualGps;
-        std::vector<std::string> virtualPair;
+    struct Lists : PortLists {
         std::string mapError;
     };
 
