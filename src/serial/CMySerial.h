@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PortHandle.h"
+#include "serial/SerialDevice.h"
 
 #include <atomic>
 #include <chrono>
@@ -113,7 +113,7 @@ public:
 private:
     // Guards the open/close life cycle, the stored name and the last failure.
     mutable std::mutex m_lifeMutex;
-    PortHandle m_handle;
+    SerialDevice m_device;
     std::string m_portName;
     int m_lastOpenErrno = 0;
     std::string m_lastOpenError;
@@ -121,7 +121,7 @@ private:
     std::atomic<bool> m_exchangesCancelled{false};
     std::atomic<std::uint64_t> m_delivered{0};
     // Set by the first Read that finds the line gone, with its reason; cleared by Open.
-    void MarkLost(int error);
+    void MarkLost(const std::string& reason);
     std::atomic<bool> m_lost{false};
     mutable std::mutex m_lostMutex;
     std::string m_lostReason; // guarded by m_lostMutex

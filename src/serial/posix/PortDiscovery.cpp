@@ -1,0 +1,13 @@
+#include "serial/PortDiscovery.h"
+
+#include "serial/DeviceTable.h"
+
+PortLists PortDiscovery::Lists()
+{
+    return DeviceTable().ReadLists();
+}
+
+std::string PortDiscovery::Describe(const std::string& port)
+{
+    return DeviceTable().Describe(port).Summary();
+}
