@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/win32/SystemMessage.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,18 +18,6 @@ std::wstring Wide(const std::string& utf8)
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
     return wide;
-}
-
-std::string SystemMessage(DWORD code)
-{
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = text ? text : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
 }
 
 const char* KindOf(DWORD type)
