@@ -4,6 +4,7 @@
 #include "mainwnd/CVantrelDlg.h"
 
 #include "nmea/UsedSignal.h"
+#include "platform/LocalTime.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 std::string LocalTimeNow()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime::Of(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;

@@ -1,5 +1,6 @@
 #include "mainwnd/StationLog.h"
 
+#include "platform/LocalTime.h"
 #include "platform/RegularFile.h"
 
 #include "mainwnd/LogWriteError.h"
@@ -18,10 +19,7 @@ std::tm StationLog::Today() const
 {
     if (m_dateSource)
         return m_dateSource();
-    std::tm today{};
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &today);
-    return today;
+    return LocalTime::Of(std::time(nullptr));
 }
 
 std::string StationLog::Open()
