@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -32,6 +33,18 @@ std::string DevicePath(const std::string& portName)
     if (portName.find('\\') != std::string::npos)
         return portName;
     return "\\\\.\\" + portName;
+}
+
+// The name of the object that marks a port as this station's: wine opens a
+// port for any number of programs whatever the share mode, so the station's
+// programs also keep one another out through a named object of the session.
+std::string ClaimName(const std::string& portName)
+{
+    std::string name = portName.rfind("\\\\.\\", 0) == 0 ? portName.substr(4) : portName;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+        return c == '\\' ? '_' : static_cast<char>(std::toupper(c));
+    });
+    return "Local\\vantrel-port-" + name;
 }
 
 int ErrnoOf(DWORD error)
@@ -97,6 +110,28 @@ milliseconds ForBytes(milliseconds perByte, std::size_t count)
     return perByte * static_cast<std::int64_t>(std::min<std::size_t>(count, std::size_t{1} << 31));
 }
 
+// Opens and sets up the port; INVALID_HANDLE_VALUE, with why in `failure`, when it cannot.
+HANDLE OpenPort(const std::string& portName, std::uint32_t baud, int dataBits, int stopBits,
+                SerialDevice::OpenResult& failure)
+{
+    // Share mode 0: the port is this program's alone while open.
+    const HANDLE handle = CreateFileA(DevicePath(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const int code = ErrnoOf(error);
+        failure = {false, code, code == EBUSY ? "the port is in use" : SystemMessage(error)};
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(handle) != FILE_TYPE_CHAR || !ConfigureLine(handle, baud, dataBits, stopBits)) {
+        CloseHandle(handle);
+        failure = {false, EINVAL, "not a serial port, or it refused the line settings"};
+        return INVALID_HANDLE_VALUE;
+    }
+    PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+    return handle;
+}
+
 } // namespace
 
 // The port's handle and the event that Close sets, shared between the
@@ -108,6 +143,7 @@ struct SerialDevice::Port {
     std::condition_variable allLeft;
     HANDLE handle = INVALID_HANDLE_VALUE;
     HANDLE stop = nullptr;
+    HANDLE claim = nullptr;
     int users = 0;
     bool closing = false;
     // The time-outs are the port's, not the operation's: set and started together.
@@ -198,28 +234,27 @@ SerialDevice::OpenResult SerialDevice::Open(const std::string& portName, std::ui
         return {false, EINVAL, "unsupported baud rate " + std::to_string(baud)};
     if (dataBits < 5 || (stopBits == 1 && dataBits != 5))
         return {false, EINVAL, "unsupported character format"};
-    // Share mode 0: the port is this program's alone while open.
-    const HANDLE handle = CreateFileA(DevicePath(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const int code = ErrnoOf(error);
-        return {false, code, code == EBUSY ? "the port is in use" : SystemMessage(error)};
+    const HANDLE claim = CreateMutexA(nullptr, FALSE, ClaimName(portName).c_str());
+    if (claim && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(claim);
+        return {false, EBUSY, "the port is in use"};
     }
-    if (GetFileType(handle) != FILE_TYPE_CHAR || !ConfigureLine(handle, baud, dataBits, stopBits)) {
-        CloseHandle(handle);
-        return {false, EINVAL, "not a serial port, or it refused the line settings"};
-    }
-    PurgeComm(handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
-    const HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    OpenResult result;
+    const HANDLE handle = OpenPort(portName, baud, dataBits, stopBits, result);
+    const HANDLE stop = handle != INVALID_HANDLE_VALUE ? CreateEventA(nullptr, TRUE, FALSE, nullptr) : nullptr;
     if (!stop) {
-        const DWORD error = GetLastError();
-        CloseHandle(handle);
-        return {false, EIO, SystemMessage(error)};
+        if (handle != INVALID_HANDLE_VALUE) {
+            result = {false, EIO, SystemMessage(GetLastError())};
+            CloseHandle(handle);
+        }
+        if (claim)
+            CloseHandle(claim);
+        return result;
     }
     std::lock_guard lock(m_port->mutex);
     m_port->handle = handle;
     m_port->stop = stop;
+    m_port->claim = claim;
     m_port->closing = false;
     return {true, 0, {}};
 }
@@ -241,8 +276,11 @@ void SerialDevice::Close()
     m_port->allLeft.wait(lock, [this] { return m_port->users == 0; });
     CloseHandle(m_port->handle);
     CloseHandle(m_port->stop);
+    if (m_port->claim)
+        CloseHandle(m_port->claim);
     m_port->handle = INVALID_HANDLE_VALUE;
     m_port->stop = nullptr;
+    m_port->claim = nullptr;
     m_port->closing = false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <string>
@@ -79,6 +80,18 @@ TEST_F(WindowsPort, CloseFromAnotherThreadEndsABlockedRead)
     EXPECT_EQ(reader.get(), "");
     EXPECT_LT(MsSince(start), 5000);
     EXPECT_FALSE(m_station.IsOpen());
+}
+
+// Wine opens a port for any number of programs whatever the share mode; the
+// station's own claim keeps a second opening out all the same.
+TEST_F(WindowsPort, AnOpenPortIsRefusedToASecondOpening)
+{
+    CMySerial second;
+    EXPECT_FALSE(second.Open("COM41", 115200));
+    EXPECT_EQ(second.LastOpenErrno(), EBUSY);
+    EXPECT_EQ(second.LastOpenError(), "the port is in use");
+    m_station.Close();
+    EXPECT_TRUE(second.Open("\\\\.\\com41", 115200)) << second.LastOpenError();
 }
 
 TEST(WindowsPortOpen, AMissingPortSaysSo)
