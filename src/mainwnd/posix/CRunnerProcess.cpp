@@ -102,17 +102,19 @@ std::set<pid_t> FreezeTree(pid_t root)
 
 } // namespace
 
+struct CRunnerProcess::Child {
+    pid_t pid = -1;
+};
+
+CRunnerProcess::CRunnerProcess() = default;
+
 CRunnerProcess::~CRunnerProcess()
 {
     Stop();
 }
 
-bool CRunnerProcess::Start(const std::string& program, const std::vector<std::string>& args)
+int CRunnerProcess::LaunchLocked(const std::string& program, const std::vector<std::string>& args)
 {
-    std::lock_guard lock(m_mutex);
-    // A runner left by a failed run (hanging, or crashed and not yet
-    // reaped) would otherwise outlive its pid here: end it first.
-    StopLocked();
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
@@ -137,41 +139,28 @@ bool CRunnerProcess::Start(const std::string& program, const std::vector<std::st
     pid_t pid = -1;
     // Each word is one argument as it stands: no shell ever sees it.
     const int error = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    m_lastError = error;
-    if (error != 0)
-        return false;
-    m_pid = pid;
-    return true;
+    if (error == 0)
+        m_child = std::make_unique<Child>(Child{pid});
+    return error;
 }
 
-void CRunnerProcess::Stop()
+void CRunnerProcess::EndLocked()
 {
-    std::lock_guard lock(m_mutex);
-    StopLocked();
-}
-
-void CRunnerProcess::StopLocked()
-{
-    if (m_pid <= 0)
+    if (!m_child)
         return;
-    const std::set<pid_t> tree = FreezeTree(m_pid);
-    ::kill(-m_pid, SIGKILL);
+    const pid_t runner = m_child->pid;
+    const std::set<pid_t> tree = FreezeTree(runner);
+    ::kill(-runner, SIGKILL);
     for (const pid_t pid : tree)
         ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(runner, &status, 0) < 0 && errno == EINTR) {
     }
-    m_pid = -1;
+    m_child.reset();
 }
 
 pid_t CRunnerProcess::Pid() const
 {
     std::lock_guard lock(m_mutex);
-    return m_pid;
-}
-
-int CRunnerProcess::LastError() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastError;
+    return m_child ? m_child->pid : -1;
 }
