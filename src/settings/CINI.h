@@ -16,7 +16,8 @@ public:
     // afresh at each call. False (and an empty path, on which reads give
     // their defaults and writes fail) when the directory cannot be read.
     bool SetFile(const std::string& name);
-    // Points the accessor at the file `path`, wherever it is.
+    // Points the accessor at the file `path`, wherever it is. Paths are
+    // UTF-8 text on every system.
     void SetPath(std::string path) { m_strPath = std::move(path); }
     const std::string& GetPath() const { return m_strPath; }
 

@@ -1,18 +1,13 @@
 #include "settings/PrivateProfile.h"
 
+#include "settings/ProfileFile.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -252,86 +247,25 @@ std::string Cut(std::string_view text, std::size_t maxChars)
     return std::string(text.substr(0, maxChars));
 }
 
-bool ReadAll(int fd, std::string& bytes)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) {
-            return true;
-        }
-        if (got > 0 && bytes.size() + static_cast<std::size_t>(got) > PrivateProfile::kMaxBytes) {
-            errno = EFBIG;
-            return false;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-enum class FileState { Missing, Read, Failed };
-
 // Editors on other systems may start the file with a UTF-8 byte order mark;
 // it belongs to the file, not to its first line.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct FileContents {
-    FileState state = FileState::Failed;
-    std::string problem; // why it was not read, when it exists
-    std::string bytes; // without the byte order mark
+    ProfileFile::Contents file; // its bytes without the byte order mark
     bool byteOrderMark = false;
-    mode_t mode = 0;
 };
 
-// Reads a regular file whole. Opening for writing (O_RDWR) also proves that
-// a write may replace it: a read-only file is not silently replaced by a
-// rename in a writable directory. O_NONBLOCK keeps a FIFO from hanging us.
-FileContents Load(const fs::path& file, int access)
+FileContents Load(const fs::path& file, bool forWriting)
 {
-    FileContents contents;
-    const int fd = ::open(file.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        contents.state = errno == ENOENT ? FileState::Missing : FileState::Failed;
-        contents.problem = std::strerror(errno);
-        return contents;
+    FileContents contents{ProfileFile::Read(file, forWriting, PrivateProfile::kMaxBytes)};
+    if (contents.file.state == ProfileFile::State::TooLarge) {
+        contents.file.problem = "larger than " + std::to_string(PrivateProfile::kMaxBytes / 1024) + " KiB";
     }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!regular) {
-        contents.problem = "not a regular file";
-    } else if (!ReadAll(fd, contents.bytes)) {
-        contents.problem = errno == EFBIG ? "larger than " + std::to_string(PrivateProfile::kMaxBytes / 1024) + " KiB"
-                                          : std::string(std::strerror(errno));
-        contents.bytes.clear();
-    } else {
-        contents.state = FileState::Read;
-        contents.mode = info.st_mode & 07777;
-        contents.byteOrderMark = contents.bytes.starts_with(kByteOrderMark);
-        if (contents.byteOrderMark) {
-            contents.bytes.erase(0, kByteOrderMark.size());
-        }
+    contents.byteOrderMark = contents.file.bytes.starts_with(kByteOrderMark);
+    if (contents.byteOrderMark) {
+        contents.file.bytes.erase(0, kByteOrderMark.size());
     }
-    ::close(fd);
     return contents;
 }
 
@@ -346,55 +280,6 @@ fs::path WriteTarget(const fs::path& file)
     return error ? fs::path() : target;
 }
 
-// Creates a new, empty file beside `target` with the default permissions of
-// a new file (0666 less the umask); its path goes to `temp`.
-int CreateBeside(const fs::path& target, fs::path& temp)
-{
-    static std::atomic<unsigned> s_sequence{0};
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".";
-        name.append(target.filename().string()).append(".").append(std::to_string(::getpid()));
-        name.append(".").append(std::to_string(s_sequence.fetch_add(1)));
-        temp = directory / name;
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// Makes the rename itself durable; the file is already complete either way.
-void SyncDirectoryOf(const fs::path& target)
-{
-    const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes `bytes` to a new file beside `target` and renames it over the
-// target, so that readers see either the old or the new file, never half.
-bool ReplaceFile(const fs::path& target, std::string_view bytes, bool keepMode, mode_t mode)
-{
-    fs::path temp;
-    const int fd = CreateBeside(target, temp);
-    if (fd < 0) {
-        return false;
-    }
-    bool written = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written; // close may report a delayed write error
-    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncDirectoryOf(target);
-    return true;
-}
-
 } // namespace
 
 PrivateProfile::PrivateProfile(std::filesystem::path file) : m_file(std::move(file)) {}
@@ -402,18 +287,20 @@ PrivateProfile::PrivateProfile(std::filesystem::path file) : m_file(std::move(fi
 std::string PrivateProfile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                       std::size_t maxChars) const
 {
-    const FileContents contents = Load(m_file, O_RDONLY);
-    if (contents.state != FileState::Read) {
+    const FileContents contents = Load(m_file, false);
+    if (contents.file.state != ProfileFile::State::Read) {
         return Cut(defaultValue, maxChars);
     }
-    const std::optional<std::string> value = FindValue(contents.bytes, section, key);
+    const std::optional<std::string> value = FindValue(contents.file.bytes, section, key);
     return Cut(value ? *value : defaultValue, maxChars);
 }
 
 std::string PrivateProfile::Problem() const
 {
-    const FileContents contents = Load(m_file, O_RDONLY);
-    return contents.state == FileState::Failed ? contents.problem : std::string();
+    const FileContents contents = Load(m_file, false);
+    const ProfileFile::State state = contents.file.state;
+    return state == ProfileFile::State::Failed || state == ProfileFile::State::TooLarge ? contents.file.problem
+                                                                                       : std::string();
 }
 
 int PrivateProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
@@ -441,11 +328,12 @@ bool PrivateProfile::WriteStrings(std::string_view section,
     if (target.filename().empty()) {
         return false;
     }
-    const FileContents current = Load(target, O_RDWR);
-    if (current.state == FileState::Failed) {
+    const FileContents current = Load(target, true);
+    const ProfileFile::State state = current.file.state;
+    if (state != ProfileFile::State::Read && state != ProfileFile::State::Missing) {
         return false;
     }
-    std::string bytes = current.bytes;
+    std::string bytes = current.file.bytes;
     for (const auto& [key, value] : values) {
         bytes = WithValue(bytes, section, Trim(key), value);
     }
@@ -453,6 +341,5 @@ bool PrivateProfile::WriteStrings(std::string_view section,
         bytes.insert(0, kByteOrderMark);
     }
     // A file that exists keeps its permissions; a new one gets the umask's.
-    const bool existed = current.state == FileState::Read;
-    return ReplaceFile(target, bytes, existed, existed ? current.mode : 0);
+    return ProfileFile::Replace(target, bytes, state == ProfileFile::State::Read ? &current.file : nullptr);
 }

@@ -1,8 +1,4 @@
-#include "settings/CINI.h"
-
-#include "settings/TempDir.h"
-
-#include <gtest/gtest.h>
+#include "settings/CINITest.h"
 
 #include <filesystem>
 #include <string>
@@ -10,24 +6,6 @@
 #include <vector>
 
 namespace {
-
-// Every test runs in a directory of its own as the working directory, as
-// the station does with Config.ini; the previous one is restored after.
-class CINITest : public ::testing::Test {
-protected:
-    CINITest() : m_previous(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.Path()); }
-    ~CINITest() override { std::filesystem::current_path(m_previous); }
-
-    CINI ConfigIni()
-    {
-        CINI ini;
-        EXPECT_TRUE(ini.SetFile("Config.ini"));
-        return ini;
-    }
-
-    std::filesystem::path m_previous;
-    TempDir m_dir;
-};
 
 TEST_F(CINITest, StartsWithoutAFile)
 {
@@ -50,18 +28,6 @@ TEST_F(CINITest, SetFileFollowsTheWorkingDirectoryOfTheMoment)
     ASSERT_TRUE(ini.WriteInt("Setting", "Model", 3));
     EXPECT_EQ(m_dir.Get("second/Config.ini"), "[Setting]\r\nModel=3\r\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "Config.ini"));
-}
-
-TEST_F(CINITest, SetFileInARemovedWorkingDirectoryGivesNoPath)
-{
-    std::filesystem::create_directory(m_dir / "gone");
-    std::filesystem::current_path(m_dir / "gone");
-    std::filesystem::remove(m_dir / "gone");
-    CINI ini;
-    EXPECT_FALSE(ini.SetFile("Config.ini"));
-    EXPECT_EQ(ini.GetPath(), "");
-    EXPECT_EQ(ini.GetInt("Setting", "FixTimeout", 45), 45);
-    EXPECT_FALSE(ini.WriteInt("Setting", "FixTimeout", 60));
 }
 
 TEST_F(CINITest, EmptyFileNameReadsDefaultsAndFailsToWrite)

@@ -1,11 +1,10 @@
 #pragma once
 // A fresh directory for one test, removed with everything in it afterwards,
 // with helpers to put and read back whole files byte for byte.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -13,11 +12,13 @@ class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        m_path = pattern;
+        // A name of our own, made without mkdtemp, which Windows lacks.
+        std::random_device random;
+        do {
+            m_path = std::filesystem::temp_directory_path() / ("vantrel-settings-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(m_path));
+        // Closed to others, as mkdtemp makes it.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
