@@ -98,6 +98,8 @@ COMMTIMEOUTS Timeouts(DWORD waitMs)
 
 // How long the rest of a burst may take to be read once its first byte is in.
 constexpr DWORD kBurstRestMs = 1;
+// How long past its own time-out an operation is waited for before it is cancelled.
+constexpr DWORD kOverdueMs = 2000;
 
 DWORD MsUntil(Clock::time_point deadline)
 {
@@ -202,12 +204,21 @@ struct SerialDevice::Port {
         error = started ? ERROR_SUCCESS : GetLastError();
         bool stopped = false;
         if (started || error == ERROR_IO_PENDING) {
+            // The port's own time-out ends the operation; should it not (a
+            // driver that keeps none), the wait ends it a little later.
+            const std::uint64_t ownMs =
+                write ? std::uint64_t{count} * timeouts.WriteTotalTimeoutMultiplier + timeouts.WriteTotalTimeoutConstant
+                      : timeouts.ReadTotalTimeoutConstant;
+            const DWORD boundMs = static_cast<DWORD>(std::min<std::uint64_t>(ownMs + kOverdueMs, MAXDWORD - 1));
             const HANDLE events[2] = {overlapped.hEvent, use.Stop()};
-            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            const DWORD waited = WaitForMultipleObjects(2, events, FALSE, boundMs);
+            if (waited != WAIT_OBJECT_0) {
                 CancelIoEx(use.Handle(), &overlapped);
-                stopped = true;
+                stopped = waited != WAIT_TIMEOUT;
             }
             error = GetOverlappedResult(use.Handle(), &overlapped, &done, TRUE) ? ERROR_SUCCESS : GetLastError();
+            if (waited == WAIT_TIMEOUT && error == ERROR_OPERATION_ABORTED)
+                error = ERROR_TIMEOUT;
         }
         CloseHandle(overlapped.hEvent);
         return !stopped;
