@@ -2,6 +2,7 @@
 // brings the module up and runs the reading loop; the external runner.
 #include "mainwnd/CVantrelDlg.h"
 
+#include "platform/ProgramFile.h"
 #include "res/resource.h"
 #include "settings/BringUpStep.h"
 #include "settings/ModuleModel.h"
@@ -329,7 +330,7 @@ bool CVantrelDlg::StartRunner(const std::string& mode)
     const RunnerKind* kind = KindOf(m_set->m_nRfType);
     if (!kind)
         return false;
-    return m_runner.Start(kind->program, {kind->config, mode});
+    return m_runner.Start(ProgramFile::Name(kind->program), {kind->config, mode});
 }
 
 void CVantrelDlg::StopRunner()
