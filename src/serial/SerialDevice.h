@@ -32,6 +32,18 @@ public:
     // Told the buffer index of the first byte of each system read, as it returns.
     using ArrivalMark = std::function<void(std::size_t index)>;
 
+    // The station's fixed time-outs, the same on every system.
+    static constexpr std::chrono::milliseconds kReadIntervalTimeout{100};
+    static constexpr std::chrono::milliseconds kReadPerByte{1};
+    static constexpr std::chrono::milliseconds kWritePerByte{100};
+    static constexpr std::chrono::milliseconds kWriteConstant{2000};
+    // How often a write looks whether the line has sent its queue.
+    static constexpr std::chrono::milliseconds kDrainCheckPeriod{10};
+    // When a read of `capacity` bytes, or a write of `count`, starting now has had its time.
+    static std::chrono::steady_clock::time_point ReadDeadline(std::size_t capacity,
+                                                              std::chrono::milliseconds totalConstant);
+    static std::chrono::steady_clock::time_point WriteDeadline(std::size_t count);
+
     SerialDevice();
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;

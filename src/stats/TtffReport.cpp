@@ -2,7 +2,6 @@
 
 #include "stats/NumberText.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>

@@ -1,25 +1,17 @@
 #pragma once
 // A fresh directory for one test, removed with everything in it afterwards,
 // with helpers to put and read back whole files byte for byte.
+#include "support/UniqueDirectory.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <system_error>
 
 class TempDir {
 public:
-    TempDir()
-    {
-        // A name of our own, made without mkdtemp, which Windows lacks.
-        std::random_device random;
-        do {
-            m_path = std::filesystem::temp_directory_path() / ("vantrel-settings-" + std::to_string(random()));
-        } while (!std::filesystem::create_directory(m_path));
-        // Closed to others, as mkdtemp makes it.
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
-    }
+    TempDir() : m_path(MakeUniqueDirectory("vantrel-settings")) {}
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir()

@@ -1,11 +1,11 @@
 #include "stats/TrialCsv.h"
+#include "support/UniqueDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,14 +14,7 @@ namespace {
 // A fresh directory, removed with its files at the end of the test.
 class ScratchDir {
 public:
-    // A name of our own, made without mkdtemp, which Windows lacks.
-    ScratchDir()
-    {
-        std::random_device random;
-        do {
-            m_path = (std::filesystem::temp_directory_path() / ("vantrel-stats-" + std::to_string(random()))).string();
-        } while (!std::filesystem::create_directory(m_path));
-    }
+    ScratchDir() : m_path(MakeUniqueDirectory("vantrel-stats").string()) {}
     ~ScratchDir() { std::filesystem::remove_all(m_path); }
     const std::string& Path() const { return m_path; }
 

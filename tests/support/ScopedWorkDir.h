@@ -1,21 +1,15 @@
 #pragma once
 // Runs a test in a fresh temporary working directory and goes back after.
+#include "support/UniqueDirectory.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
 class ScopedWorkDir {
 public:
-    ScopedWorkDir() : m_previous(std::filesystem::current_path())
+    ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_path(MakeUniqueDirectory("vantrel-test"))
     {
-        // A name of our own, made without mkdtemp, which Windows lacks.
-        std::random_device random;
-        do {
-            m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(random()));
-        } while (!std::filesystem::create_directory(m_path));
-        // Closed to others, as mkdtemp makes it.
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
         std::filesystem::current_path(m_path);
     }
     ~ScopedWorkDir()

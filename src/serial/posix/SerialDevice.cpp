@@ -24,14 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Time-outs of the port (the station's fixed set).
-constexpr milliseconds kReadIntervalTimeout{100};
-constexpr milliseconds kReadPerByte{1};
-constexpr milliseconds kWritePerByte{100};
-constexpr milliseconds kWriteConstant{2000};
-// How often a write looks whether the device has sent its queue.
-constexpr milliseconds kDrainCheckPeriod{10};
-
 struct Opened {
     int fd = -1;
     int error = 0;
@@ -237,16 +229,9 @@ bool WaitDrained(const PortHandle::Use& use, Clock::time_point deadline, std::si
         unsent = static_cast<std::size_t>(queued);
         if (Clock::now() >= deadline)
             return true;
-        if (WaitFor(use, 0, true, std::min(deadline, Clock::now() + kDrainCheckPeriod)) == Wait::Woken)
+        if (WaitFor(use, 0, true, std::min(deadline, Clock::now() + SerialDevice::kDrainCheckPeriod)) == Wait::Woken)
             return false;
     }
-}
-
-// A per-byte time-out for count bytes. Counts beyond 2^31 are not met in practice; the cap
-// only keeps the product in range.
-milliseconds ForBytes(milliseconds perByte, std::size_t count)
-{
-    return perByte * static_cast<std::int64_t>(std::min<std::size_t>(count, std::size_t{1} << 31));
 }
 
 }  // namespace
@@ -295,7 +280,7 @@ SerialDevice::WriteResult SerialDevice::Write(const char* data, std::size_t coun
     if (!use || data == nullptr)
         return {};
     ::tcflush(use.PortFd(), TCOFLUSH);
-    const auto deadline = Clock::now() + ForBytes(kWritePerByte, count) + kWriteConstant;
+    const auto deadline = WriteDeadline(count);
     std::size_t written = 0;
     while (written < count) {
         const Wait wait = WaitFor(use, POLLOUT, false, deadline);
@@ -321,7 +306,7 @@ SerialDevice::ReadResult SerialDevice::Read(char* buffer, std::size_t capacity, 
     PortHandle::Use use(m_port->handle);
     if (!use || buffer == nullptr || capacity == 0)
         return {};
-    const auto totalDeadline = Clock::now() + totalConstant + ForBytes(kReadPerByte, capacity);
+    const auto totalDeadline = ReadDeadline(capacity, totalConstant);
     auto deadline = totalDeadline;
     ReadResult result;
     while (result.received < capacity) {

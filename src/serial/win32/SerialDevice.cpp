@@ -16,14 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Time-outs of the port (the station's fixed set).
-constexpr milliseconds kReadIntervalTimeout{100};
-constexpr milliseconds kReadPerByte{1};
-constexpr DWORD kWritePerByteMs = 100;
-constexpr DWORD kWriteConstantMs = 2000;
-// How often a write looks whether the line has sent its queue.
-constexpr milliseconds kDrainCheckPeriod{10};
-
 constexpr std::array<std::uint32_t, 14> kBaudRates{1200,   1800,   2400,   4800,   9600,   19200,  38400,
                                                    57600,  115200, 230400, 460800, 500000, 576000, 921600};
 
@@ -93,7 +85,8 @@ bool ConfigureLine(HANDLE port, std::uint32_t baud, int dataBits, int stopBits)
 // counted here, as on Linux.
 COMMTIMEOUTS Timeouts(DWORD waitMs)
 {
-    return {0, 0, std::clamp<DWORD>(waitMs, 1, MAXDWORD - 1), kWritePerByteMs, kWriteConstantMs};
+    return {0, 0, std::clamp<DWORD>(waitMs, 1, MAXDWORD - 1), static_cast<DWORD>(SerialDevice::kWritePerByte.count()),
+            static_cast<DWORD>(SerialDevice::kWriteConstant.count())};
 }
 
 // How long the rest of a burst may take to be read once its first byte is in.
@@ -105,11 +98,6 @@ DWORD MsUntil(Clock::time_point deadline)
 {
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
     return remaining <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(remaining, MAXDWORD - 1));
-}
-
-milliseconds ForBytes(milliseconds perByte, std::size_t count)
-{
-    return perByte * static_cast<std::int64_t>(std::min<std::size_t>(count, std::size_t{1} << 31));
 }
 
 // Opens and sets up the port; INVALID_HANDLE_VALUE, with why in `failure`, when it cannot.
@@ -301,8 +289,7 @@ SerialDevice::WriteResult SerialDevice::Write(const char* data, std::size_t coun
     if (!use || data == nullptr)
         return {};
     PurgeComm(use.Handle(), PURGE_TXABORT | PURGE_TXCLEAR);
-    const auto deadline =
-        Clock::now() + ForBytes(milliseconds(kWritePerByteMs), count) + milliseconds(kWriteConstantMs);
+    const auto deadline = WriteDeadline(count);
     DWORD written = 0;
     DWORD error = ERROR_SUCCESS;
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(count, MAXDWORD));
@@ -330,7 +317,7 @@ SerialDevice::ReadResult SerialDevice::Read(char* buffer, std::size_t capacity, 
     const Port::Use use(*m_port);
     if (!use || buffer == nullptr || capacity == 0)
         return {};
-    const auto totalDeadline = Clock::now() + totalConstant + ForBytes(kReadPerByte, capacity);
+    const auto totalDeadline = ReadDeadline(capacity, totalConstant);
     auto deadline = totalDeadline;
     ReadResult result;
     while (result.received < capacity) {
