@@ -1,10 +1,13 @@
 #pragma once
-// Turns SIGINT and SIGTERM into a call of `onSignal` on a thread of its own,
-// for as long as the object lives. The signal handler only writes a byte to
-// a pipe, which is all that is safe inside a handler.
+// Turns a stop request from outside (SIGINT or SIGTERM, see SignalSource)
+// into a call of `onSignal` on a thread of its own, for as long as the object
+// lives.
+#include "app/SignalSource.h"
+
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class SignalWatcher {
@@ -22,9 +25,7 @@ private:
     void Watch();
 
     std::function<void()> m_onSignal;
-    int m_pipe[2] = {-1, -1};
     std::atomic<int> m_lastSignal{0};
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
+    std::unique_ptr<SignalSource> m_source;
     std::thread m_thread;
 };

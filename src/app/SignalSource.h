@@ -1,0 +1,19 @@
+#pragma once
+// Where stop requests from outside come in: SIGINT and SIGTERM on Linux; on
+// Windows the console's Ctrl+C (as SIGINT), and Ctrl+Break, its close box,
+// log-off and shut-down (as SIGTERM). One source is installed at a time.
+#include <memory>
+
+class SignalSource {
+public:
+    // Installs the handlers; null when the system refuses.
+    static std::unique_ptr<SignalSource> Install();
+    // Takes the handlers away again.
+    virtual ~SignalSource() = default;
+
+    // Waits for the next request and returns its signal number; 0 once Stop
+    // has been called. One thread waits at a time.
+    virtual int Next() = 0;
+    // Takes the handlers away and ends the wait of Next.
+    virtual void Stop() = 0;
+};
