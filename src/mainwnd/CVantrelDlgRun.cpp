@@ -330,7 +330,7 @@ bool CVantrelDlg::StartRunner(const std::string& mode)
     const RunnerKind* kind = KindOf(m_set->m_nRfType);
     if (!kind)
         return false;
-    return m_runner.Start(ProgramFile::Name(kind->program), {kind->config, mode});
+    return m_runner.Start(ProgramFile::Name(kind->program), {ProgramFile::Path(kind->config), mode});
 }
 
 void CVantrelDlg::StopRunner()

@@ -1,9 +1,12 @@
 #pragma once
-// The file of a program the station starts, named without an extension as on
-// Linux ("Bat/gps50"): on Windows the same name with ".exe".
+// The files the station names to a program it starts, written as on Linux
+// ("Bat/gps50", "Bat/gpsconfig50.xml"), in the system's own form: on
+// Windows with backslashes, as the runners there expect them on their
+// command line, and programs with ".exe".
 #include <string>
 
 class ProgramFile {
 public:
     static std::string Name(const std::string& base);
+    static std::string Path(const std::string& relative);
 };

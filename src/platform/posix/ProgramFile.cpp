@@ -4,3 +4,8 @@ std::string ProgramFile::Name(const std::string& base)
 {
     return base;
 }
+
+std::string ProgramFile::Path(const std::string& relative)
+{
+    return relative;
+}

@@ -1,6 +1,15 @@
 #include "platform/ProgramFile.h"
 
+#include <algorithm>
+
 std::string ProgramFile::Name(const std::string& base)
 {
-    return base + ".exe";
+    return Path(base) + ".exe";
+}
+
+std::string ProgramFile::Path(const std::string& relative)
+{
+    std::string path = relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
