@@ -1,7 +1,6 @@
 #include "PortsCommand.h"
 
 #include "TerminalText.h"
-#include "serial/DeviceMap.h"
 
 #include <iostream>
 #include <string>
@@ -9,23 +8,19 @@
 
 namespace {
 
-void PrintList(const DeviceTable& table, const char* heading, const std::vector<std::string>& ports)
+void PrintList(const char* heading, const std::vector<PortSurvey::Port>& ports)
 {
     std::cout << heading << ":\n";
-    for (const std::string& port : ports) {
-        const std::string summary = table.Describe(port).Summary();
-        std::cout << "  " << port << (summary.empty() ? "" : "  " + summary) << '\n';
-    }
+    for (const PortSurvey::Port& port : ports)
+        std::cout << "  " << port.name << (port.summary.empty() ? "" : "  " + port.summary) << '\n';
 }
 
-nlohmann::json DescriptionAsJson(const PortDescription& port)
+nlohmann::json Names(const std::vector<PortSurvey::Port>& ports)
 {
-    return {
-        {"description", port.description},   {"vid_pid", port.VidPid()},
-        {"manufacturer", port.manufacturer}, {"product", port.product},
-        {"serial_number", port.serialNumber}, {"location", port.location},
-        {"by_id", port.byId},
-    };
+    nlohmann::json names = nlohmann::json::array();
+    for (const PortSurvey::Port& port : ports)
+        names.push_back(port.name);
+    return names;
 }
 
 }  // namespace
@@ -34,25 +29,23 @@ PortsCommand::PortsCommand(CLI::App& app)
 {
     CLI::App* command = app.add_subcommand("ports", "List the serial ports: COM, virtual GPS and virtual PAIR");
     command->add_flag("--json", m_json, "Print one JSON object with the three lists and the ports' details");
-    command->add_option("--tty-root", m_ttyRoot, "Where the ttys are read from")->capture_default_str();
-    command->add_option("--by-id", m_byIdDir, "Where the stable by-id names are read from")->capture_default_str();
+    m_survey.AddOptions(*command);
     command->callback([this] { Run(); });
 }
 
-nlohmann::json PortsCommand::ListsAsJson(const DeviceTable& table, const DeviceTable::Lists& lists)
+nlohmann::json PortsCommand::ListsAsJson(const PortSurvey::Lists& lists)
 {
     nlohmann::json details = nlohmann::json::object();
-    for (const std::vector<std::string>* list : {&lists.com, &lists.virtualGps, &lists.virtualPair}) {
-        for (const std::string& port : *list) {
-            const PortDescription description = table.Describe(port);
-            if (!description.IsEmpty())
-                details[port] = DescriptionAsJson(description);
+    for (const std::vector<PortSurvey::Port>* list : {&lists.com, &lists.virtualGps, &lists.virtualPair}) {
+        for (const PortSurvey::Port& port : *list) {
+            if (!port.details.is_null())
+                details[port.name] = port.details;
         }
     }
     nlohmann::json object = {
-        {"com", lists.com},
-        {"virtual_gps", lists.virtualGps},
-        {"virtual_pair", lists.virtualPair},
+        {"com", Names(lists.com)},
+        {"virtual_gps", Names(lists.virtualGps)},
+        {"virtual_pair", Names(lists.virtualPair)},
         {"details", details},
     };
     if (!lists.mapError.empty())
@@ -62,16 +55,15 @@ nlohmann::json PortsCommand::ListsAsJson(const DeviceTable& table, const DeviceT
 
 void PortsCommand::Run() const
 {
-    const DeviceTable table(m_ttyRoot, DeviceMap::DefaultPath(), m_byIdDir);
-    const DeviceTable::Lists lists = table.ReadLists();
+    const PortSurvey::Lists lists = m_survey.Read();
     if (m_json) {
         // Names come from files any tool may write: bytes that are not UTF-8 are replaced
         // rather than ending the output.
-        std::cout << TerminalText::JsonLine(ListsAsJson(table, lists)) << '\n';
+        std::cout << TerminalText::JsonLine(ListsAsJson(lists)) << '\n';
     } else {
-        PrintList(table, "COM ports", lists.com);
-        PrintList(table, "Virtual GPS ports", lists.virtualGps);
-        PrintList(table, "Virtual PAIR ports", lists.virtualPair);
+        PrintList("COM ports", lists.com);
+        PrintList("Virtual GPS ports", lists.virtualGps);
+        PrintList("Virtual PAIR ports", lists.virtualPair);
     }
     if (lists.mapError.empty())
         return;

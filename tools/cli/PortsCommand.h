@@ -1,14 +1,14 @@
 #pragma once
 
-#include "serial/DeviceTable.h"
+#include "PortSurvey.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 // "ports [--json]": the serial ports present, as the settings dialog would offer them:
 // COM ports, virtual GPS ports and virtual PAIR ports, each real port with what the system
-// tells about it. A device map that cannot be read or trusted is reported, the lists are
-// printed without its entries, and the command exits 1.
+// tells about it (see PortSurvey). A device map that cannot be read or trusted is reported,
+// the lists are printed without its entries, and the command exits 1.
 class PortsCommand {
 public:
     // Adds the subcommand to the application; the object must outlive the parse.
@@ -23,12 +23,11 @@ public:
     //  "device_map_error": "..." (only when there is one)}
     // The lists hold port names; details has an object for each real port the system
     // describes, with every field (empty when not known).
-    static nlohmann::json ListsAsJson(const DeviceTable& table, const DeviceTable::Lists& lists);
+    static nlohmann::json ListsAsJson(const PortSurvey::Lists& lists);
 
 private:
     void Run() const;
 
     bool m_json = false;
-    std::string m_ttyRoot = DeviceTable::DefaultTtyRoot();
-    std::string m_byIdDir = PortDescription::DefaultByIdDir();
+    PortSurvey m_survey;
 };

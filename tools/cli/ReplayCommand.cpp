@@ -23,8 +23,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include <stdlib.h>
-
 namespace {
 
 namespace fs = std::filesystem;

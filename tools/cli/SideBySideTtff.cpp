@@ -5,9 +5,8 @@
 #include "stats/TtffReportFile.h"
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <memory>
-#include <poll.h>
 #include <stdexcept>
 #include <thread>
 
@@ -15,7 +14,7 @@ namespace {
 
 constexpr const char* kReportName = "ttff-report.json";
 // How often the loop that streams the children's lines looks for a signal.
-constexpr int kSignalCheckMs = 200;
+constexpr std::chrono::milliseconds kSignalCheck{200};
 
 } // namespace
 
@@ -66,31 +65,28 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
             ++started;
             ++running;
         }
-        std::vector<pollfd> fds;
+        std::vector<ChildProcess*> reading;
         std::vector<std::size_t> owners;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            if (children[i] && children[i]->OutputFd() >= 0) {
-                fds.push_back({children[i]->OutputFd(), POLLIN, 0});
+            if (children[i] && children[i]->OutputOpen()) {
+                reading.push_back(children[i].get());
                 owners.push_back(i);
             }
         }
-        if (fds.empty())
+        if (reading.empty())
             break;
-        ::poll(fds.data(), fds.size(), kSignalCheckMs);
+        const std::vector<std::size_t> ready = ChildProcess::AwaitOutput(reading, kSignalCheck);
         if (signals.LastSignal() != 0 && !passedOn) {
-            for (const auto& child : children)
-                if (child && child->OutputFd() >= 0)
-                    child->Signal(SIGTERM);
+            for (ChildProcess* child : reading)
+                child->Stop();
             passedOn = true;
         }
-        for (std::size_t k = 0; k < fds.size(); ++k) {
-            if (fds[k].revents == 0)
-                continue;
-            ChildProcess& child = *children[owners[k]];
+        for (const std::size_t k : ready) {
+            ChildProcess& child = *reading[k];
             for (const std::string& line : child.ReadLines())
                 out << '[' << m_stations[owners[k]].name << "] " << line << '\n';
             // Its output ended with it: its place goes to the next station.
-            if (child.OutputFd() < 0) {
+            if (!child.OutputOpen()) {
                 m_stations[owners[k]].status = child.Wait();
                 --running;
             }

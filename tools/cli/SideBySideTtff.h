@@ -45,9 +45,10 @@ public:
     // Runs each station's child of `program` with `testArguments` after its
     // own, at most `jobs` at once in the order of the file (the rest wait
     // for a place), prints their lines, and returns when all have ended.
-    // SIGINT and SIGTERM meanwhile are passed on to the running children as
-    // SIGTERM (each stops its own runner before it ends), and the stations
-    // still waiting are not started.
+    // A stop request meanwhile (SIGINT or SIGTERM; on Windows Ctrl+C or
+    // Ctrl+Break) is passed on to the running children as a stop (SIGTERM,
+    // Ctrl+Break: each stops its own runner before it ends), and the
+    // stations still waiting are not started.
     void Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out,
              std::size_t jobs);
     // The jobs when none are asked for: four per processor.

@@ -18,11 +18,6 @@ fs::path PortPath(const std::string& port)
 
 } // namespace
 
-std::string SimulatorVersion::OfPort(const std::string& port)
-{
-    return FromEntries(DeviceMap(DeviceMap::DefaultPath()).Read(), port);
-}
-
 std::string SimulatorVersion::FromEntries(const std::vector<DeviceEntry>& entries, const std::string& port)
 {
     if (port.empty())

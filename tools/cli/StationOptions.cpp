@@ -111,7 +111,9 @@ StationSettings StationOptions::Settings() const
 StationConfig StationOptions::Stored() const
 {
     CINI ini;
-    ini.SetPath((m_callerDir / m_workdir / "Config.ini").string());
+    // CINI keeps its path as UTF-8, which path::string() is not on Windows.
+    const std::u8string path = (m_callerDir / m_workdir / "Config.ini").u8string();
+    ini.SetPath(std::string(path.begin(), path.end()));
     return StationConfig::Read(ini);
 }
 

@@ -1,29 +1,22 @@
 #pragma once
-// A fresh directory under the system's temporary one, removed with the object.
+// A fresh directory under the system's temporary one, that only its user
+// may enter, removed with the object. Made by mkdtemp on Linux (posix/),
+// by CreateDirectoryW under a name not yet taken on Windows (win32/).
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-
-#include <stdlib.h>
 
 class TemporaryDirectory {
 public:
-    explicit TemporaryDirectory(const std::string& prefix = "vantrel")
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary working directory");
-        m_path = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
+    // Throws std::runtime_error when no directory can be made.
+    explicit TemporaryDirectory(const std::string& prefix = "vantrel");
+    ~TemporaryDirectory();
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    // The new directory "PREFIX-XXXXXX" under the temporary one.
+    static std::filesystem::path Make(const std::string& prefix);
+
     std::filesystem::path m_path;
 };

@@ -1,5 +1,6 @@
 #include "TtffCommand.h"
 
+#include "ChildProcess.h"
 #include "SideBySideTtff.h"
 #include "SimulatorVersion.h"
 #include "UsageError.h"
@@ -10,7 +11,7 @@
 #include "settings/SET.h"
 #include "soak/ExchangeJournal.h"
 
-#include <cstring>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -26,8 +27,12 @@ const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot"
 // second would overflow a counter.
 constexpr int kMaxLimit = 86400;
 
-// The program itself, for the children of a side-by-side test.
-constexpr const char* kSelf = "/proc/self/exe";
+// The name of a stop request as a shell names its signal: the two that a
+// SignalWatcher reports.
+const char* SignalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
 
 // SIGINT and SIGTERM end the test early. It watches from before the station
 // is made until after it is gone, so that a signal at any moment lets the
@@ -201,7 +206,7 @@ void TtffCommand::Run()
     // The trials finished before a signal still make their report.
     const int verdict = Finish(std::move(records), std::move(options));
     if (stop.Asked()) {
-        std::cerr << "ttff: stopped by SIG" << sigabbrev_np(stop.Signal()) << '\n';
+        std::cerr << "ttff: stopped by " << SignalName(stop.Signal()) << '\n';
         throw CLI::RuntimeError(128 + stop.Signal());
     }
     if (!brought || (verdict < 0 ? !passed : verdict != 0))
@@ -234,7 +239,8 @@ void TtffCommand::RunSideBySide()
     }
     SideBySideTtff test(entries, m_station.WorkDir());
     try {
-        test.Run(kSelf, SharedTestArguments(), std::cout, m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
+        test.Run(ChildProcess::OwnProgram(), SharedTestArguments(), std::cout,
+                 m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
     } catch (const std::exception& error) {
         std::cerr << "ttff: " << error.what() << '\n';
         throw CLI::RuntimeError(1);
@@ -250,7 +256,7 @@ void TtffCommand::RunSideBySide()
     options.simulatorVersion = outcome.simulatorVersion;
     const int verdict = Finish(std::move(outcome.records), std::move(options));
     if (test.StopSignal() != 0) {
-        std::cerr << "ttff: stopped by SIG" << sigabbrev_np(test.StopSignal()) << '\n';
+        std::cerr << "ttff: stopped by " << SignalName(test.StopSignal()) << '\n';
         throw CLI::RuntimeError(128 + test.StopSignal());
     }
     const bool failed = verdict < 0 ? !outcome.everyStationPassed : verdict != 0 || !outcome.everyStationTested;

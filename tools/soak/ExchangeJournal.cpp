@@ -2,10 +2,8 @@
 
 #include "platform/RegularFile.h"
 
-#include <cerrno>
 #include <charconv>
 #include <stdexcept>
-#include <system_error>
 
 namespace vantrel::soak {
 

@@ -1,0 +1,8 @@
+#include "SimulatorVersion.h"
+
+// A simulated module runs as a Linux program beside wine, its device map
+// out of a Windows program's sight: the version is not known here.
+std::string SimulatorVersion::OfPort(const std::string&)
+{
+    return {};
+}
