@@ -1,13 +1,6 @@
 #include "sim/RunnerStandIn.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <termios.h>
-#include <unistd.h>
 
 namespace vantrel::sim {
 
@@ -44,16 +37,6 @@ TtffRange Range(const RunnerConfig& config, const std::string& key, TtffRange fa
     return *range;
 }
 
-// "COM21:115200" or "/dev/pts/4:115200": the port before the last colon. A
-// name without '/' is a device in /dev, as the station opens it.
-std::string PortPath(const std::string& nmeaPort)
-{
-    std::string port = nmeaPort.substr(0, nmeaPort.rfind(':'));
-    if (port.find('/') == std::string::npos)
-        port = "/dev/" + port;
-    return port;
-}
-
 } // namespace
 
 StartKind RunnerStandIn::KindOfMode(const std::string& mode)
@@ -85,55 +68,19 @@ RunnerStandIn::RunnerStandIn(const RunnerOptions& options)
     : m_options(options), m_config(RunnerConfig::Load(options.configPath))
 {
     Required(m_config, "acPortName", options.configPath);
-    const std::string port = PortPath(Required(m_config, "acNmeaPort", options.configPath));
+    const std::string nmeaPort = Required(m_config, "acNmeaPort", options.configPath);
     const EngineConfig engine = EngineFrom(m_config);
     if (const auto truth = m_config.Value("Truth"))
         m_truth = std::make_unique<TruthLog>(*truth, true);
     m_engine = std::make_unique<GpsEngine>(engine, m_truth.get());
 
-    m_fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0)
-        throw std::runtime_error("NMEA port " + port + " cannot be opened: " + std::strerror(errno));
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::cfsetspeed(&tio, B115200);
-        ::tcsetattr(m_fd, TCSANOW, &tio);
-    }
-}
-
-RunnerStandIn::~RunnerStandIn()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_line = std::make_unique<RunnerLine>(nmeaPort);
 }
 
 int RunnerStandIn::Run(const StopSignal& stop)
 {
-    using Clock = GpsEngine::Clock;
-    m_engine->Start(KindOfMode(m_options.mode), "runner " + m_options.mode, Clock::now());
-    for (;;) {
-        Clock::time_point now = Clock::now();
-        if (now >= m_engine->NextEpoch()) {
-            m_out.Send(m_fd, m_engine->TakeEpoch(now));
-            m_engine->EpochSent(Clock::now());
-        }
-        pollfd fds[2] = {{stop.Fd(), POLLIN, 0},
-                         {m_fd, static_cast<short>(POLLIN | (m_out.WantsWrite() ? POLLOUT : 0)), 0}};
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_engine->NextEpoch() - Clock::now());
-        if (::poll(fds, 2, static_cast<int>(std::max<long long>(wait.count(), 0))) < 0 && errno != EINTR)
-            return 1;
-        if (fds[0].revents & POLLIN)
-            return 0;
-        if (fds[1].revents & (POLLHUP | POLLERR))
-            return 1;
-        if (fds[1].revents & POLLOUT)
-            m_out.Flush(m_fd);
-        if (fds[1].revents & POLLIN) {
-            char discard[1024]; // nothing the station could send here is meant for the chip
-            [[maybe_unused]] const ssize_t n = ::read(m_fd, discard, sizeof discard);
-        }
-    }
+    m_engine->Start(KindOfMode(m_options.mode), "runner " + m_options.mode, GpsEngine::Clock::now());
+    return m_line->Serve(*m_engine, stop);
 }
 
 } // namespace vantrel::sim

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "sim/GpsEngine.h"
-#include "sim/OutputQueue.h"
 #include "sim/RunnerConfig.h"
+#include "sim/RunnerLine.h"
 #include "sim/SimOptions.h"
 #include "sim/StopSignal.h"
 #include "sim/TruthLog.h"
@@ -24,7 +24,6 @@ public:
     // Throws std::runtime_error with a message for the operator when the
     // configuration, one of its keys or the NMEA port is missing.
     explicit RunnerStandIn(const RunnerOptions& options);
-    ~RunnerStandIn();
     RunnerStandIn(const RunnerStandIn&) = delete;
     RunnerStandIn& operator=(const RunnerStandIn&) = delete;
 
@@ -40,8 +39,7 @@ private:
     RunnerConfig m_config;
     std::unique_ptr<TruthLog> m_truth;
     std::unique_ptr<GpsEngine> m_engine;
-    int m_fd = -1;
-    OutputQueue m_out;
+    std::unique_ptr<RunnerLine> m_line;
 };
 
 } // namespace vantrel::sim

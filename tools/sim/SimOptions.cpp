@@ -1,7 +1,8 @@
 #include "sim/SimOptions.h"
 
+#include "sim/ProgramName.h"
+
 #include <CLI/CLI.hpp>
-#include <filesystem>
 
 namespace vantrel::sim {
 
@@ -66,7 +67,7 @@ void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
 
 bool NamedAsRunner(const char* argv0)
 {
-    const std::string name = std::filesystem::path(argv0 ? argv0 : "").filename().string();
+    const std::string name = ProgramName::Of(argv0);
     return name == "gps50" || name == "gps51";
 }
 

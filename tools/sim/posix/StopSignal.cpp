@@ -26,34 +26,44 @@ void OnTerminationSignal(int)
 
 } // namespace
 
-StopSignal::StopSignal() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+StopSignal::StopSignal() : m_handle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (m_fd < 0)
+    if (m_handle < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
 StopSignal::~StopSignal()
 {
-    int self = m_fd;
+    int self = Fd();
     g_signalFd.compare_exchange_strong(self, -1);
-    ::close(m_fd);
+    ::close(Fd());
+}
+
+int StopSignal::Fd() const
+{
+    return static_cast<int>(m_handle);
 }
 
 void StopSignal::Trigger() const
 {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = ::write(Fd(), &one, sizeof one);
 }
 
 bool StopSignal::Triggered() const
 {
-    pollfd p{m_fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+    return WaitFor(std::chrono::milliseconds(0));
+}
+
+bool StopSignal::WaitFor(std::chrono::milliseconds timeout) const
+{
+    pollfd p{Fd(), POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
 }
 
 void StopSignal::CatchTerminationSignals() const
 {
-    g_signalFd.store(m_fd);
+    g_signalFd.store(Fd());
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
