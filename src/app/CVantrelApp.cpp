@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -20,12 +19,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
 }
 
 } // namespace
@@ -98,13 +91,6 @@ std::optional<int> CVantrelApp::StartUp(std::ostream& out, std::ostream& err) co
         }
     }
     return std::nullopt;
-}
-
-bool CVantrelApp::HasDisplay(const std::vector<std::string>& args)
-{
-    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
-        return true;
-    return std::find(args.begin(), args.end(), "-platform") != args.end();
 }
 
 bool CVantrelApp::ShowsWindow() const

@@ -30,8 +30,10 @@ public:
     // --workdir DIR, made when missing, becomes the working directory. The
     // exit status when the program ends here, else nothing.
     std::optional<int> StartUp(std::ostream& out, std::ostream& err) const;
-    // True when Qt has somewhere to show a window: a display in DISPLAY or
-    // WAYLAND_DISPLAY, or a platform chosen in QT_QPA_PLATFORM or -platform.
+    // True when the window has somewhere to be shown. On Linux: a display in
+    // DISPLAY or WAYLAND_DISPLAY, or a Qt platform chosen in QT_QPA_PLATFORM
+    // or -platform; on Windows always, the desktop (each system's form in
+    // posix/ or win32/HasDisplay.cpp).
     static bool HasDisplay(const std::vector<std::string>& args);
 
     // Runs the program: ends at once after a registration switch (there is

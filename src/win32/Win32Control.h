@@ -1,0 +1,65 @@
+#pragma once
+// One control of a dialog window: the child window that the dialog template
+// made for it, and the state it shows, so that a refresh touches only what
+// differs. The operator's input on it (its notifications) goes to the dialog.
+#include "framework/ControlState.h"
+#include "framework/DialogTemplate.h"
+#include "win32/WindowsApi.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CDialog;
+class Win32SkyView;
+class Win32TextPane;
+
+class Win32Control {
+public:
+    // `state` is the control's state when the window is built (controls
+    // without an id have no state of their own: the template's).
+    Win32Control(HWND hwnd, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state);
+    ~Win32Control();
+    Win32Control(const Win32Control&) = delete;
+    Win32Control& operator=(const Win32Control&) = delete;
+
+    int Id() const { return m_tpl.id; }
+    ControlKind Kind() const { return m_tpl.kind; }
+    HWND Handle() const { return m_hwnd; }
+    // True when `hwnd` is the edit field of this control, a combo box with
+    // an edit field.
+    bool IsEditField(HWND hwnd) const;
+    // Brings the window up to the control's current state.
+    void Refresh();
+    // A notification of the window (BN_CLICKED, CBN_SELCHANGE, ...).
+    void Notified(WORD code);
+    // The colours of a WM_CTLCOLOR... message for this control: the brush
+    // to paint with, or null for the system's.
+    HBRUSH Colours(HDC dc);
+
+private:
+    void SetUp();
+    void Show(const ControlState& state, bool first);
+    void ShowText(const ControlState& state);
+    void ShowList(const ControlState& state, bool first);
+    void FitOpenList(const ControlState& state);
+    void ShowBar(const ControlState& state, bool first);
+    void ShowColours(const ControlState& state, bool first);
+    void SetText(HWND hwnd, const std::wstring& text);
+    std::optional<ControlState> PaneState() const;
+
+    HWND m_hwnd;
+    CDialog& m_dlg;
+    const ControlTemplate& m_tpl;
+    ControlState m_shown;
+    // Own colours: always for a colour cell, for fields and panes once the
+    // dialog has set colours of its own.
+    bool m_coloured = false;
+    HBRUSH m_brush = nullptr;
+    HFONT m_font = nullptr;
+    // Set while the host itself changes the window's text: that is no edit
+    // of the operator's.
+    bool m_quiet = false;
+    std::unique_ptr<Win32TextPane> m_pane;
+    std::unique_ptr<Win32SkyView> m_sky;
+};
