@@ -4,8 +4,15 @@
 # (GPS) and COM52 (Main), and two cold trials pass. With "stop" Ctrl+C
 # (SIGINT, which wine hands to the console's handlers) comes after the first
 # trial has passed: the station ends with 128 + 2 and reports that trial.
+# "stations" and "stations-stop" do the same through ttff --stations, the
+# station tested by a child process whose lines come through the parent.
+# The parent passes Ctrl+C on as a Ctrl+Break, which wine 8 cannot deliver
+# (GenerateConsoleCtrlEvent fails, with a console or without): what runs
+# here is the way out for that case, the child ended through its job with
+# 128 + 15, its trials unreported, and the parent's own end as on Windows.
 # The simulator and the links go on every path.
-# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop   (WINEPREFIX from scripts/windows)
+# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop|stations|stations-stop
+# (WINEPREFIX from scripts/windows)
 set -eu
 sim=$1
 cli=$2
@@ -40,12 +47,23 @@ fi
 ln -sfn "$(readlink -f "$gps")" "$WINEPREFIX/dosdevices/com51"
 ln -sfn "$(readlink -f "$main")" "$WINEPREFIX/dosdevices/com52"
 
-workdir=$(printf 'Z:%s' "$work/station" | tr / '\\')
+windows() {
+  printf 'Z:%s' "$1" | tr / '\\'
+}
+case "$mode" in
+  stations*)
+    echo 'RX10 gps=COM51 main=COM52' >"$work/stations.txt"
+    station="--stations $(windows "$work/stations.txt")"
+    ;;
+  *) station='--model RX10 --gps COM51 --main COM52' ;;
+esac
 # wine's output goes to files, never through a pipe its services inherit.
-wine "$cli" ttff --workdir "$workdir" --model RX10 --gps COM51 --main COM52 --start cold --trials 2 --limit 60 \
-  --report "$workdir\\report.json" >"$work/out.txt" 2>"$work/err.txt" &
+# shellcheck disable=SC2086 # $station is words
+wine "$cli" ttff --workdir "$(windows "$work/station")" $station --start cold --trials 2 --limit 60 \
+  --report "$(windows "$work/report.json")" >"$work/out.txt" 2>"$work/err.txt" &
 cli_pid=$!
-if [ "$mode" = stop ]; then
+case "$mode" in *stop) stop=1 ;; *) stop= ;; esac
+if [ -n "$stop" ]; then
   # Generous: under load wine and the bring-up may take many seconds.
   for _ in $(seq 600); do
     grep -q '\[PASS:\]' "$work/out.txt" 2>/dev/null && break
@@ -65,12 +83,21 @@ report() {
   cat "$work/err.txt"
   exit 1
 }
-if [ "$mode" = stop ]; then
+if [ -n "$stop" ]; then
   [ "$status" = 130 ] || report "ttff ended with $status after Ctrl+C, not 130"
   grep -q 'ttff: stopped by SIGINT' "$work/err.txt" || report "ttff did not say that Ctrl+C stopped it"
   [ "$passes" -ge 1 ] || report "no trial passed before Ctrl+C"
-  grep -q '"trials"' "$work/station/report.json" || report "no report of the finished trials"
+  case "$mode" in
+    stations*)
+      grep -q '"exit_status": 143' "$work/report.json" || report "the station's child was not stopped"
+      ;;
+    *) grep -q '"result": "pass"' "$work/report.json" || report "no report of the finished trials" ;;
+  esac
 else
   [ "$status" = 0 ] || report "ttff ended with $status, not 0"
   [ "$passes" = 2 ] || report "$passes [PASS:] lines, not 2"
+  case "$mode" in
+    stations) [ "$(grep -c '^\[station-1\] \[PASS:\]' "$work/out.txt")" = 2 ] ||
+      report "the station's lines did not come through with its name" ;;
+  esac
 fi
