@@ -2,7 +2,7 @@
 # at the top of the zip beside README.txt, the bench's guide. The station
 # works in the folder it is started in, so its programs, Config.ini and the
 # runners' Bat\ folder sit together.
-set(vantrel_windows_programs vantrel-cli vantrel-sim)
+set(vantrel_windows_programs vantrel vantrel-cli vantrel-sim)
 install(TARGETS ${vantrel_windows_programs} RUNTIME DESTINATION .)
 
 # The guide with the version in it and Windows line ends, for Notepad.
