@@ -55,11 +55,19 @@ case "$mode" in
     echo 'RX10 gps=COM51 main=COM52' >"$work/stations.txt"
     station="--stations $(windows "$work/stations.txt")"
     ;;
+  pass)
+    # The model and ports from Config.ini, in a folder whose name is not
+    # ASCII: read through its UTF-8 path as on Linux.
+    station_dir="$work/$(printf 'station-\303\274')"
+    mkdir -p "$station_dir"
+    printf '[Setting]\r\nModel=0\r\nGpsComName=COM51\r\nMainComName=COM52\r\n' >"$station_dir/Config.ini"
+    station=
+    ;;
   *) station='--model RX10 --gps COM51 --main COM52' ;;
 esac
 # wine's output goes to files, never through a pipe its services inherit.
 # shellcheck disable=SC2086 # $station is words
-wine "$cli" ttff --workdir "$(windows "$work/station")" $station --start cold --trials 2 --limit 60 \
+wine "$cli" ttff --workdir "$(windows "${station_dir:-$work/station}")" $station --start cold --trials 2 --limit 60 \
   --report "$(windows "$work/report.json")" >"$work/out.txt" 2>"$work/err.txt" &
 cli_pid=$!
 case "$mode" in *stop) stop=1 ;; *) stop= ;; esac
@@ -96,6 +104,7 @@ if [ -n "$stop" ]; then
 else
   [ "$status" = 0 ] || report "ttff ended with $status, not 0"
   [ "$passes" = 2 ] || report "$passes [PASS:] lines, not 2"
+  [ -z "${station_dir:-}" ] || [ -s "$station_dir/log.txt" ] || report "no log.txt in $station_dir"
   case "$mode" in
     stations) [ "$(grep -c '^\[station-1\] \[PASS:\]' "$work/out.txt")" = 2 ] ||
       report "the station's lines did not come through with its name" ;;
