@@ -38,6 +38,10 @@ const DeviceIndependentBitmap& SkyPicture()
 Win32Canvas::Win32Canvas(HDC dc) : m_dc(dc), m_savedState(SaveDC(dc))
 {
     SetBkMode(m_dc, TRANSPARENT);
+    // A scaled picture is averaged, not thinned: its one-pixel lines and
+    // labels stay whole at any scale.
+    SetStretchBltMode(m_dc, HALFTONE);
+    SetBrushOrgEx(m_dc, 0, 0, nullptr);
     SetTextAlign(m_dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
 }
 

@@ -68,7 +68,11 @@ void Win32SkyView::Paint()
     HDC offScreen = CreateCompatibleDC(screen);
     HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ old = SelectObject(offScreen, picture);
+    // The copy to the screen is one to one: the picture's scale is undone
+    // before it.
+    const int saved = SaveDC(offScreen);
     Draw(offScreen, client);
+    RestoreDC(offScreen, saved);
     BitBlt(screen, 0, 0, client.right, client.bottom, offScreen, 0, 0, SRCCOPY);
     SelectObject(offScreen, old);
     DeleteObject(picture);

@@ -317,12 +317,19 @@ TEST(Win32Host, TheSkyViewPaintsThroughTheCanvas)
         RECT client;
         GetClientRect(sky, &client);
         const double scale = std::min(client.right, client.bottom) / 290.0;
+        ASSERT_LT(scale, 0.9) << "the picture must be drawn smaller than it is";
         HDC dc = GetDC(sky);
-        // The mark over the picture, and the picture's black disc centre.
+        // The mark over the picture; the picture's black disc inside its
+        // innermost ring, between two azimuth radii; and beyond the scaled
+        // picture's corner the view's face, where the picture unscaled
+        // would be.
         const COLORREF mark = GetPixel(dc, static_cast<int>(40 * scale), static_cast<int>(40 * scale));
-        const COLORREF disc = GetPixel(dc, static_cast<int>(140 * scale), static_cast<int>(139 * scale));
+        const COLORREF disc = GetPixel(dc, static_cast<int>(143 * scale), static_cast<int>(127 * scale));
+        const int beyond = static_cast<int>(285 * scale);
+        const COLORREF face = GetPixel(dc, beyond, beyond);
         ReleaseDC(sky, dc);
         EXPECT_EQ(mark, RGB(255, 0, 0));
         EXPECT_EQ(disc, RGB(0, 0, 0));
+        EXPECT_EQ(face, GetSysColor(COLOR_3DFACE));
     });
 }
