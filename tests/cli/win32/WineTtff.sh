@@ -10,8 +10,11 @@
 # (GenerateConsoleCtrlEvent fails, with a console or without): what runs
 # here is the way out for that case, the child ended through its job with
 # 128 + 15, its trials unreported, and the parent's own end as on Windows.
+# "stations-kill" kills the parent outright during the test: its child ends
+# with it (the job of each child ends it when the parent's handle goes),
+# rather than running its many trials to the end.
 # The simulator and the links go on every path.
-# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop|stations|stations-stop
+# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop|stations|stations-stop|stations-kill
 # (WINEPREFIX from scripts/windows)
 set -eu
 sim=$1
@@ -67,17 +70,23 @@ case "$mode" in
 esac
 # wine's output goes to files, never through a pipe its services inherit.
 # shellcheck disable=SC2086 # $station is words
-wine "$cli" ttff --workdir "$(windows "${station_dir:-$work/station}")" $station --start cold --trials 2 --limit 60 \
+trials=2
+[ "$mode" != stations-kill ] || trials=100
+wine "$cli" ttff --workdir "$(windows "${station_dir:-$work/station}")" $station --start cold --trials $trials --limit 60 \
   --report "$(windows "$work/report.json")" >"$work/out.txt" 2>"$work/err.txt" &
 cli_pid=$!
-case "$mode" in *stop) stop=1 ;; *) stop= ;; esac
+case "$mode" in *stop | *kill) stop=1 ;; *) stop= ;; esac
 if [ -n "$stop" ]; then
   # Generous: under load wine and the bring-up may take many seconds.
   for _ in $(seq 600); do
     grep -q '\[PASS:\]' "$work/out.txt" 2>/dev/null && break
     sleep 0.1
   done
-  kill -INT "$cli_pid"
+  if [ "$mode" = stations-kill ]; then
+    kill -KILL "$cli_pid"
+  else
+    kill -INT "$cli_pid"
+  fi
 fi
 status=0
 wait "$cli_pid" || status=$?
@@ -91,7 +100,20 @@ report() {
   cat "$work/err.txt"
   exit 1
 }
-if [ -n "$stop" ]; then
+if [ "$mode" = stations-kill ]; then
+  # Generous: the machine is shared and wine ends a job's processes in its
+  # own time; the child alone would run a hundred trials.
+  # Each Windows process of wine is a Linux process with its command line:
+  # the child's names its own working directory.
+  child="$(basename "$work")\\station\\station-1"
+  for _ in $(seq 50); do
+    # Through a file: a grep of ps's pipe would find itself.
+    ps -ww -eo args >"$work/processes.txt"
+    grep -qF -- "$child" "$work/processes.txt" || exit 0
+    sleep 0.2
+  done
+  report "the station's child outlived its parent"
+elif [ -n "$stop" ]; then
   [ "$status" = 130 ] || report "ttff ended with $status after Ctrl+C, not 130"
   grep -q 'ttff: stopped by SIGINT' "$work/err.txt" || report "ttff did not say that Ctrl+C stopped it"
   [ "$passes" -ge 1 ] || report "no trial passed before Ctrl+C"
