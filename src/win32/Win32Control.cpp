@@ -5,6 +5,8 @@
 #include "win32/Win32SkyView.h"
 #include "win32/Win32TextPane.h"
 
+#include <uxtheme.h>
+
 #include <algorithm>
 
 namespace {
@@ -75,6 +77,13 @@ void Win32Control::SetUp()
         break;
     case ControlKind::ColorStatic:
         m_coloured = true;
+        break;
+    case ControlKind::ProgressH:
+    case ControlKind::ProgressV:
+        // A themed bar (wine themes them) ignores the dialog's colour. The
+        // empty part is a field's white, as a bar's groove is.
+        SetWindowTheme(m_hwnd, L" ", L" ");
+        SendMessageW(m_hwnd, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
         break;
     default:
         break;

@@ -194,6 +194,9 @@ TEST(Win32Host, ABurstOfChangesFromAWorkerIsShownByOneFlush)
             dlg.SetDlgItemText(kLabel, "Fix 3D");
             for (int pos = 0; pos <= 70; ++pos)
                 dlg.SetPos(kBar, pos);
+            dlg.SetBarColor(kBar, RGB(0, 200, 0));
+            dlg.SetItemTextColor(kCell, RGB(255, 255, 255));
+            dlg.SetItemBackColor(kCell, RGB(0, 0, 255));
             dlg.SetCheck(kCheck, 1);
             dlg.SetCurSel(kList, 2);
             dlg.ShowItem(kButton, false);
@@ -209,6 +212,16 @@ TEST(Win32Host, ABurstOfChangesFromAWorkerIsShownByOneFlush)
         EXPECT_EQ(SendMessageW(GetDlgItem(window, kCheck), BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_EQ(SendMessageW(GetDlgItem(window, kList), CB_GETCURSEL, 0, 0), 2);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kButton)));
+        // The colours as painted: the bar's filled part, the cell's face.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetDC(GetDlgItem(window, kBar));
+        const COLORREF bar = GetPixel(dc, 3, 3);
+        ReleaseDC(GetDlgItem(window, kBar), dc);
+        dc = GetDC(GetDlgItem(window, kCell));
+        const COLORREF cell = GetPixel(dc, 1, 1);
+        ReleaseDC(GetDlgItem(window, kCell), dc);
+        EXPECT_EQ(bar, RGB(0, 200, 0));
+        EXPECT_EQ(cell, RGB(0, 0, 255));
         // CR LF, a lone CR and a character cut between appends.
         EXPECT_EQ(Text(GetDlgItem(window, kPane)), L"$GPGGA,1\r\n$GPRMC,2\r\n卫");
     });
