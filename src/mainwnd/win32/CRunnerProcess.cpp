@@ -1,4 +1,5 @@
 #include "mainwnd/CRunnerProcess.h"
+#include "platform/win32/QuotedWord.h"
 
 #include <cerrno>
 #include <utility>
@@ -57,36 +58,13 @@ int ErrnoOf(DWORD error)
     }
 }
 
-// One word as the C runtime's argument parser reads it back: quoted only when
-// it holds a blank or a quote, or is empty, so that plain words stand as
-// they are.
-std::string Quoted(const std::string& word)
-{
-    if (!word.empty() && word.find_first_of(" \t\n\v\"") == std::string::npos)
-        return word;
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (const char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes count only before a quote: there they are doubled.
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + '"';
-}
-
 // The runner's command line holds no program name (that is the application
 // path): each argument follows a space, " Bat\gpsconfig50.xml Periodic".
 std::string CommandLine(const std::vector<std::string>& args)
 {
     std::string line;
     for (const std::string& arg : args)
-        line += ' ' + Quoted(arg);
+        line += ' ' + QuotedWord(arg);
     return line;
 }
 

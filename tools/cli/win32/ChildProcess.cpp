@@ -3,6 +3,7 @@
 // them.
 #include "ChildProcess.h"
 
+#include "platform/win32/QuotedWord.h"
 #include "platform/win32/SystemMessage.h"
 
 #include <windows.h>
@@ -72,33 +73,11 @@ std::string Narrow(const std::wstring& wide)
     return text;
 }
 
-// One word as the C runtime's argument parser reads it back: quoted only
-// when it holds a blank or a quote, or is empty.
-std::wstring Quoted(const std::wstring& word)
-{
-    if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return word;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : word) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes count only before a quote: there they are doubled.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L'"';
-}
-
 std::wstring CommandLine(const std::vector<std::string>& arguments)
 {
     std::wstring line;
     for (const std::string& argument : arguments)
-        line += (line.empty() ? L"" : L" ") + Quoted(Wide(argument));
+        line += (line.empty() ? L"" : L" ") + QuotedWord(Wide(argument));
     return line;
 }
 
