@@ -75,7 +75,6 @@ void Win32Canvas::Ellipse(int left, int top, int right, int bottom, COLORREF fil
     SelectObject(m_dc, oldPen);
     DeleteObject(brush);
     DeleteObject(pen);
-    ++m_ellipses;
 }
 
 void Win32Canvas::TextOut(int x, int y, const std::string& text, COLORREF colour)

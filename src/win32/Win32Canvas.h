@@ -17,11 +17,7 @@ public:
     void Ellipse(int left, int top, int right, int bottom, COLORREF fill, COLORREF outline) override;
     void TextOut(int x, int y, const std::string& text, COLORREF colour) override;
 
-    // How many ellipses were drawn so far (the sky view's marks).
-    int EllipseCount() const { return m_ellipses; }
-
 private:
     HDC m_dc;
     int m_savedState;
-    int m_ellipses = 0;
 };

@@ -28,7 +28,6 @@ public:
 
     HWND Handle() const { return m_hwnd; }
     CDialog& Dialog() const { return m_dlg; }
-    HWND ToolBar() const { return m_toolBar; }
     // Brings the controls `ids` up to the dialog's state, and the keyboard
     // focus to the dialog's focus control when it is among them.
     void Refresh(const std::set<int>& ids);

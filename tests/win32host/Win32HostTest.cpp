@@ -27,6 +27,8 @@ constexpr int kBar = 106;
 constexpr int kPane = 107;
 constexpr int kSky = 108;
 constexpr int kCommand = 109;
+constexpr int kToolRun = 32776;
+constexpr unsigned kAboutItem = 0x0010;
 
 // Generous: the machine is shared and wine is slow to start its services.
 constexpr auto kPatience = std::chrono::seconds(10);
@@ -47,6 +49,8 @@ const DialogTemplate& SmallTemplate()
         t.height = 200;
         t.fontName = "MS Shell Dlg";
         t.fontPoints = 8;
+        t.toolBarId = 135;
+        t.toolBar = {{32775, "Setup"}, {0, ""}, {kToolRun, "Run"}};
         t.controls = {
             Ctl(kLabel, ControlKind::Static, "卫星 label", {7, 7, 80, 8}),
             Ctl(kEdit, ControlKind::Edit, "", {7, 20, 80, 12}),
@@ -66,19 +70,26 @@ const DialogTemplate& SmallTemplate()
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(Win32Host& host) : CDialog(host, SmallTemplate()) {}
+    explicit TestDialog(Win32Host& host, CDialog* parent = nullptr) : CDialog(host, SmallTemplate(), parent) {}
 
     std::vector<int> clicks;
+    std::vector<int> commands;
+    std::vector<unsigned> sysCommands;
     std::vector<Msg> keys;
     std::atomic<int> ticks{0};
 
 protected:
+    bool OnInitDialog() override
+    {
+        AppendSystemMenuItem(kAboutItem, "关于 Vantrel(&A)...");
+        return CDialog::OnInitDialog();
+    }
     bool OnCmdMsg(Notify code, int id) override
     {
-        if (code == Notify::Clicked)
-            clicks.push_back(id);
+        (code == Notify::Command ? commands : clicks).push_back(id);
         return true;
     }
+    void OnSysCommand(unsigned command) override { sysCommands.push_back(command); }
     bool PreTranslateMessage(const Msg& msg) override
     {
         keys.push_back(msg);
@@ -242,6 +253,23 @@ TEST(Win32Host, ClicksKeysAndTypingReachTheDialog)
             return SendMessageW(GetDlgItem(window, kCheck), BM_GETCHECK, 0, 0) == BST_CHECKED;
         }));
 
+        // The tool bar's button, and the dialog's item of the system menu.
+        HWND toolBar = FindWindowExW(window, nullptr, TOOLBARCLASSNAMEW, nullptr);
+        ASSERT_NE(toolBar, nullptr);
+        RECT button;
+        ASSERT_TRUE(SendMessageW(toolBar, TB_GETRECT, kToolRun, reinterpret_cast<LPARAM>(&button)));
+        const LPARAM centre = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        PostMessageW(toolBar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+        PostMessageW(toolBar, WM_LBUTTONUP, 0, centre);
+        ASSERT_TRUE(PumpUntil(host, [&] { return !dlg.commands.empty(); }));
+        EXPECT_EQ(dlg.commands, (std::vector<int>{kToolRun}));
+        HMENU menu = GetSystemMenu(window, FALSE);
+        wchar_t item[32] = {};
+        GetMenuStringW(menu, kAboutItem, item, 32, MF_BYCOMMAND);
+        EXPECT_STREQ(item, L"关于 Vantrel(&A)...");
+        SendMessageW(window, WM_SYSCOMMAND, kAboutItem, 0);
+        EXPECT_EQ(dlg.sysCommands, (std::vector<unsigned>{kAboutItem}));
+
         // Enter in the command box's field reaches the dialog, with the
         // field named, before the dialog manager sees it.
         HWND combo = GetDlgItem(window, kCommand);
@@ -345,4 +373,24 @@ TEST(Win32Host, TheSkyViewPaintsThroughTheCanvas)
         EXPECT_EQ(disc, RGB(0, 0, 0));
         EXPECT_EQ(face, GetSysColor(COLOR_3DFACE));
     });
+}
+
+TEST(Win32Host, ANestedDialogDisablesItsOwnerAndTheCloseBoxAsksTheDialog)
+{
+    Win32Host host;
+    TestDialog dlg(host);
+    bool ownerEnabledMeanwhile = true;
+    int nestedResult = 0;
+    RunInside(host, dlg, [&](HWND window) {
+        TestDialog nested(host, &dlg);
+        host.Post([&] {
+            ownerEnabledMeanwhile = IsWindowEnabled(window);
+            // The close box: the dialog decides, and ends with IDCANCEL.
+            PostMessageW(host.WindowOf(nested), WM_CLOSE, 0, 0);
+        });
+        nestedResult = nested.DoModal();
+        EXPECT_TRUE(IsWindowEnabled(window));
+    });
+    EXPECT_FALSE(ownerEnabledMeanwhile);
+    EXPECT_EQ(nestedResult, IDCANCEL);
 }
