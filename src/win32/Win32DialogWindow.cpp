@@ -3,6 +3,7 @@
 #include "framework/CDialog.h"
 #include "framework/Msg.h"
 #include "win32/Utf16.h"
+#include "win32/Win32Artwork.h"
 #include "win32/Win32Control.h"
 #include "win32/Win32DialogTemplate.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 // Between the tool bar's groups of buttons.
 constexpr int kSeparatorWidth = 8;
+constexpr int kPictureSide = 32;
 
 bool IsList(ControlKind kind)
 {
@@ -37,6 +39,8 @@ Win32DialogWindow::~Win32DialogWindow()
     // The controls' own objects (fonts, brushes) outlive their windows.
     DestroyWindow(m_hwnd);
     m_controls.clear();
+    if (m_images)
+        ImageList_Destroy(m_images);
 }
 
 void Win32DialogWindow::BuildControls()
@@ -66,12 +70,16 @@ void Win32DialogWindow::BuildControls()
 void Win32DialogWindow::BuildToolBar()
 {
     m_toolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | TBSTYLE_TOOLTIPS | CCS_NODIVIDER |
-                                    CCS_NORESIZE | CCS_NOPARENTALIGN,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE |
+                                    CCS_NOPARENTALIGN,
                                 0, 0, 0, 0, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_tpl.toolBarId)),
                                 GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(m_toolBar, WM_SETFONT, SendMessageW(m_hwnd, WM_GETFONT, 0, 0), FALSE);
+    // Pictures only, as the Qt host shows them; the labels are the tips.
+    SendMessageW(m_toolBar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+    m_images = ImageList_Create(kPictureSide, kPictureSide, ILC_COLOR32 | ILC_MASK, 3, 0);
+    SendMessageW(m_toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_images));
     std::vector<std::wstring> labels;
     labels.reserve(m_tpl.toolBar.size());
     std::vector<TBBUTTON> buttons;
@@ -82,10 +90,11 @@ void Win32DialogWindow::BuildToolBar()
             b.fsStyle = BTNS_SEP;
         } else {
             labels.push_back(Utf16(button.label));
-            b.iBitmap = I_IMAGENONE;
+            b.iBitmap = AddToolBarPicture(m_images, button.command);
             b.idCommand = button.command;
             b.fsState = TBSTATE_ENABLED;
-            b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | BTNS_SHOWTEXT;
+            // A command without a picture shows its label.
+            b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE | (b.iBitmap == I_IMAGENONE ? BTNS_SHOWTEXT : 0);
             b.iString = reinterpret_cast<INT_PTR>(labels.back().c_str());
         }
         buttons.push_back(b);

@@ -52,6 +52,7 @@ private:
     const DialogTemplate& m_tpl;
     HWND m_hwnd = nullptr;
     HWND m_toolBar = nullptr;
+    HIMAGELIST m_images = nullptr;
     std::vector<std::unique_ptr<Win32Control>> m_controls; // in template order
     std::unordered_map<int, Win32Control*> m_byId;
     std::unordered_map<HWND, Win32Control*> m_byHandle;
