@@ -195,8 +195,12 @@ void Win32Control::ShowList(const ControlState& state, bool first)
         SendMessageW(m_hwnd, CB_SETCURSEL, static_cast<WPARAM>(state.curSel), 0);
     if (editable) {
         const std::wstring text = Utf16(state.text);
-        if (WindowText(m_hwnd) != text)
+        if (WindowText(m_hwnd) != text) {
             SetWindowTextW(m_hwnd, text.c_str());
+            // A long port path shows its end, where the port's name is.
+            const auto end = static_cast<WORD>(text.size());
+            SendMessageW(m_hwnd, CB_SETEDITSEL, 0, MAKELPARAM(end, end));
+        }
     }
     m_quiet = false;
 }

@@ -291,6 +291,10 @@ TEST(Win32Host, ClicksKeysAndTypingReachTheDialog)
         // writes are not.
         SendMessageW(GetDlgItem(window, kEdit), WM_CHAR, L'a', 0);
         EXPECT_EQ(dlg.GetDlgItemText(kEdit), "a");
+        // The command box's field takes typed letters as capitals.
+        SendMessageW(info.hwndItem, WM_CHAR, L'a', 0);
+        EXPECT_EQ(Text(info.hwndItem), L"A");
+        EXPECT_EQ(dlg.GetDlgItemText(kCommand), "A");
         dlg.SetDlgItemText(kEdit, "from the dialog");
         host.FlushNow();
         EXPECT_EQ(Text(GetDlgItem(window, kEdit)), L"from the dialog");
