@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Windows window as an operator meets it, under wine on the X server of
-# the run (scripts/windows starts an Xvfb of its own): the simulated RX10 (the Linux simulator, its two
-# pseudo-terminals linked into the wine prefix as COM ports and listed in
-# SERIALCOMM), the station set up through Config.ini, then real clicks on
-# the tool bar's Run and on Start, a TTFF pass in the status pane, a
-# screenshot, and the window's close.
+# The Windows window as an operator meets it, under wine on the run's X
+# server (the Xvfb of scripts/windows): the simulated RX10 (the Linux
+# simulator, its two pseudo-terminals linked into the wine prefix as COM
+# ports and listed in SERIALCOMM), the ports in Config.ini, then real clicks
+# and keys: Setup and OK, the tool bar's Run, Start, a TTFF pass in the
+# status pane and in ttff.csv, a screenshot, the about box with its Chinese
+# text, and the window's close.
 # Usage: window-ttff.sh VANTREL.EXE PROBE.EXE SCREENGRAB.EXE SIM SCREENSHOT.PNG
 # WINEPREFIX and the rest of wine's environment come from scripts/windows.
 set -euo pipefail
@@ -80,6 +81,17 @@ grep -E '^\[PASS:\] \[1 T\]TTFF +[0-9]+\.[0-9]s, AVG TTFF: [0-9]+\.[0-9]s' "$wor
 
 mkdir -p "$(dirname "$shot")"
 wine_run "$grab" "$(winepath -w "$shot" 2>/dev/null)" "$caption" || fail "no screenshot"
+
+# The about box from the window's system menu (Alt+Space, its last item),
+# with its Chinese OK button, shot and then pressed.
+xdotool key alt+space
+sleep 0.5
+xdotool key End Return
+wine_run "$probe" window "About Vantrel" 30 >/dev/null || fail "the about box did not open"
+[ "$(wine_run "$probe" text "About Vantrel" 1)" = "确定" ] || fail "the about box's button is not 确定"
+wine_run "$grab" "$(winepath -w "${shot%.png}-about.png" 2>/dev/null)" "About Vantrel" || fail "no screenshot"
+click "$(wine_run "$probe" control "About Vantrel" 1)" || fail "no button in the about box"
+for _ in $(seq 100); do wine_run "$probe" window "About Vantrel" 0 >/dev/null || break; sleep 0.1; done
 
 wine_run "$probe" close "$caption" || fail "the window could not be closed"
 for _ in $(seq 300); do kill -0 "$station" 2>/dev/null || break; sleep 0.1; done
