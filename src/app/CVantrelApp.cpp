@@ -4,6 +4,7 @@
 #include "app/WindowOptions.h"
 #include "framework/IHost.h"
 #include "mainwnd/CVantrelDlg.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,9 +83,10 @@ std::optional<int> CVantrelApp::StartUp(std::ostream& out, std::ostream& err) co
     }
     if (!options.WorkDir().empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(options.WorkDir(), ec);
+        const std::filesystem::path workDir = Utf8Path(options.WorkDir());
+        std::filesystem::create_directories(workDir, ec);
         if (!ec)
-            std::filesystem::current_path(options.WorkDir(), ec);
+            std::filesystem::current_path(workDir, ec);
         if (ec) {
             err << "vantrel: cannot work in " << options.WorkDir() << ": " << ec.message() << "\n";
             return 1;

@@ -1,6 +1,7 @@
 #include "settings/CINI.h"
 
 #include "settings/PrivateProfile.h"
+#include "platform/Utf8Path.h"
 
 #include <charconv>
 #include <cctype>
@@ -46,13 +47,6 @@ double ParseDouble(const std::string& text)
     return negative ? -value : value;
 }
 
-// The path is kept as UTF-8 text, which a std::filesystem::path made from
-// a plain string on Windows would read in another code page.
-std::filesystem::path PathOf(const std::string& utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 } // namespace
 
 bool CINI::SetFile(const std::string& name)
@@ -71,12 +65,12 @@ bool CINI::SetFile(const std::string& name)
 
 std::string CINI::Problem() const
 {
-    return m_strPath.empty() ? std::string() : PrivateProfile(PathOf(m_strPath)).Problem();
+    return m_strPath.empty() ? std::string() : PrivateProfile(Utf8Path(m_strPath)).Problem();
 }
 
 int CINI::GetInt(const std::string& section, const std::string& key, int defaultValue) const
 {
-    return PrivateProfile(PathOf(m_strPath)).GetInt(section, key, defaultValue);
+    return PrivateProfile(Utf8Path(m_strPath)).GetInt(section, key, defaultValue);
 }
 
 bool CINI::GetBool(const std::string& section, const std::string& key, bool defaultValue) const
@@ -86,12 +80,12 @@ bool CINI::GetBool(const std::string& section, const std::string& key, bool defa
 
 double CINI::GetDouble(const std::string& section, const std::string& key, double defaultValue) const
 {
-    return ParseDouble(PrivateProfile(PathOf(m_strPath)).GetString(section, key, FormatDouble(defaultValue), kMaxDoubleChars));
+    return ParseDouble(PrivateProfile(Utf8Path(m_strPath)).GetString(section, key, FormatDouble(defaultValue), kMaxDoubleChars));
 }
 
 std::string CINI::GetString(const std::string& section, const std::string& key, const std::string& defaultValue) const
 {
-    return PrivateProfile(PathOf(m_strPath)).GetString(section, key, defaultValue, kMaxStringChars);
+    return PrivateProfile(Utf8Path(m_strPath)).GetString(section, key, defaultValue, kMaxStringChars);
 }
 
 bool CINI::WriteInt(const std::string& section, const std::string& key, int value) const
@@ -111,11 +105,11 @@ bool CINI::WriteDouble(const std::string& section, const std::string& key, doubl
 
 bool CINI::WriteString(const std::string& section, const std::string& key, const std::string& value) const
 {
-    return PrivateProfile(PathOf(m_strPath)).WriteString(section, key, value);
+    return PrivateProfile(Utf8Path(m_strPath)).WriteString(section, key, value);
 }
 
 bool CINI::WriteStrings(const std::string& section,
                         const std::vector<std::pair<std::string, std::string>>& values) const
 {
-    return PrivateProfile(PathOf(m_strPath)).WriteStrings(section, values);
+    return PrivateProfile(Utf8Path(m_strPath)).WriteStrings(section, values);
 }

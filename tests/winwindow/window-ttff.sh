@@ -2,7 +2,8 @@
 # The Windows window as an operator meets it, under wine on the run's X
 # server (the Xvfb of scripts/windows): the simulated RX10 (the Linux
 # simulator, its two pseudo-terminals linked into the wine prefix as COM
-# ports and listed in SERIALCOMM), the ports in Config.ini, then real clicks
+# ports and listed in SERIALCOMM), the ports in the Config.ini of a folder
+# with a Chinese name given by --workdir, then real clicks
 # and keys: Setup and OK, the tool bar's Run, Start, a TTFF pass in the
 # status pane and in ttff.csv, a screenshot, the about box with its Chinese
 # text, and the window's close.
@@ -47,10 +48,13 @@ for n in 53 54; do
   wine_run reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$n" /d "COM$n" /f >"$work/reg.out"
 done
 
-mkdir "$work/station"
+# The station's folder has a Chinese name, given on the command line.
+station_dir="$work/测试 站"
+mkdir "$station_dir"
 printf '[Setting]\r\nTestTimes=1\r\nFixTimeout=60\r\nModel=0\r\nGpsComName=COM53\r\nMainComName=COM54\r\n' \
-  >"$work/station/Config.ini"
-(cd "$work/station" && exec wine "$vantrel" >"$work/vantrel.out" 2>"$work/vantrel.err") &
+  >"$station_dir/Config.ini"
+LC_ALL=C.UTF-8 wine "$vantrel" --workdir "$(LC_ALL=C.UTF-8 winepath -w "$station_dir")" \
+  >"$work/vantrel.out" 2>"$work/vantrel.err" &
 station=$!
 pids+=($station)
 
@@ -98,5 +102,5 @@ for _ in $(seq 300); do kill -0 "$station" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$station" 2>/dev/null && fail "the station did not end after its window closed"
 wait "$station" || fail "the station ended with status $?"
 # What the window booked is on the disk too.
-grep -q "RX10" "$work/station/ttff.csv" || fail "ttff.csv holds no trial"
+grep -q "RX10" "$station_dir/ttff.csv" || fail "ttff.csv holds no trial in $station_dir"
 echo "window-ttff: a TTFF pass booked; screenshot in $shot"
