@@ -56,11 +56,7 @@ QtHost::QtHost(std::unique_ptr<QApplication> app)
 
 QtHost::~QtHost()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_shuttingDown = true;
-    }
-    CancelBoxes(nullptr);
+    CloseCancelled(m_boxes.ShutDown());
     delete m_context;
 }
 
@@ -78,10 +74,7 @@ int QtHost::RunModal(CDialog& dlg)
     Modal& modal = m_modals[&dlg];
     modal.view = std::make_unique<QtDialogView>(dlg, parent);
     m_modalStack.push_back(&dlg);
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.insert(&dlg);
-    }
+    m_boxes.WindowOpened(&dlg);
     dlg.InitDialog();
     if (!modal.ended) {
         // The first paint shows what OnInitDialog made of the controls.
@@ -97,10 +90,7 @@ int QtHost::RunModal(CDialog& dlg)
     dlg.DestroyWindow();
     KillTimersOf(dlg);
     std::erase(m_modalStack, &dlg);
-    {
-        std::lock_guard lock(m_mutex);
-        m_dirty.erase(&dlg);
-    }
+    m_changed.Forget(dlg);
     m_modals.erase(&dlg);
     return dlg.ModalResult();
 }
@@ -128,11 +118,7 @@ void QtHost::CloseWindowOf(CDialog& dlg)
 {
     // From here on the window takes no more message boxes, and the ones it
     // has are cancelled: a worker waiting for one must not be left hanging.
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.erase(&dlg);
-    }
-    CancelBoxes(&dlg);
+    CloseCancelled(m_boxes.WindowClosed(&dlg));
 }
 
 QtDialogView* QtHost::ViewOf(const CDialog& dlg) const
@@ -159,13 +145,8 @@ QWidget* QtHost::ParentWindow(const CDialog* dlg) const
 
 void QtHost::ControlChanged(CDialog& dlg, int id)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_dirty[&dlg].insert(id);
-        if (m_flushPending)
-            return;
-        m_flushPending = true;
-    }
+    if (!m_changed.Mark(dlg, id))
+        return;
     if (IsUiThread())
         m_frame->start();
     else
@@ -174,12 +155,7 @@ void QtHost::ControlChanged(CDialog& dlg, int id)
 
 void QtHost::FlushNow()
 {
-    std::unordered_map<const CDialog*, std::set<int>> dirty;
-    {
-        std::lock_guard lock(m_mutex);
-        dirty.swap(m_dirty);
-        m_flushPending = false;
-    }
+    const auto dirty = m_changed.Drain();
     if (dirty.empty())
         return;
     ++m_flushes;
@@ -272,106 +248,70 @@ void QtHost::WaitPumping(const std::function<bool()>& done)
 
 bool QtHost::MessageBoxShown() const
 {
-    std::lock_guard lock(m_mutex);
-    return std::any_of(m_boxes.begin(), m_boxes.end(), [](const BoxPtr& box) { return !box->widget.isNull(); });
+    return std::any_of(m_boxWidgets.begin(), m_boxWidgets.end(), [this](const auto& shown) {
+        return !shown.second.isNull() && !m_boxes.IsAnswered(*shown.first);
+    });
 }
 
 // ---- message boxes --------------------------------------------------------------
 
 int QtHost::MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type)
 {
-    auto box = std::make_shared<PendingBox>();
-    box->owner = owner;
-    box->text = text;
-    box->caption = caption;
-    box->type = type;
     const bool ui = IsUiThread();
-    {
-        std::lock_guard lock(m_mutex);
-        // A worker's box for a window that has closed would never be
-        // answered: it is cancelled at once.
-        if (m_shuttingDown || (!ui && owner && m_open.count(owner) == 0))
-            return IDCANCEL;
-        m_boxes.push_back(box);
-    }
+    const BoxPtr box = m_boxes.Ask(owner, text, caption, type, ui);
+    if (!box)
+        return IDCANCEL;
     if (ui)
         ShowBox(box, true);
     else
         Post([this, box] { ShowBox(box, false); });
-    std::unique_lock lock(m_mutex);
-    m_boxAnswered.wait(lock, [&] { return box->done; });
-    return box->result;
+    return m_boxes.WaitForAnswer(*box);
 }
 
 void QtHost::ShowBox(const BoxPtr& box, bool blocking)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (box->done)
-            return;
-    }
+    if (m_boxes.IsAnswered(*box))
+        return;
     auto* widget = new QMessageBox(ParentWindow(box->owner));
     widget->setWindowTitle(QString::fromStdString(box->caption));
     widget->setText(QString::fromStdString(box->text));
     widget->setIcon(IconOf(box->type));
     widget->setStandardButtons(QMessageBox::Ok);
     widget->setWindowModality(Qt::ApplicationModal);
-    box->widget = widget;
+    QPointer<QMessageBox>& shown = m_boxWidgets[box];
+    shown = widget;
+    // Closing an OK box in any way answers OK, as on the classic desktop;
+    // only the host's cancelling answers IDCANCEL, and that stands.
     if (blocking) {
         widget->exec();
-        delete box->widget.data();
-        AnswerBox(box, IDOK);
+        delete shown.data();
+        m_boxWidgets.erase(box);
+        m_boxes.Answer(box, IDOK);
         return;
     }
     QObject::connect(widget, &QDialog::finished, widget, [this, box, widget] {
-        AnswerBox(box, IDOK);
+        m_boxWidgets.erase(box);
+        m_boxes.Answer(box, IDOK);
         widget->deleteLater();
     });
     widget->show();
 }
 
-void QtHost::AnswerBox(const BoxPtr& box, int result)
+void QtHost::CloseCancelled(const std::vector<BoxPtr>& boxes)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!box->done) {
-            // Closing an OK box in any way answers OK, as on the classic
-            // desktop; only the host's cancelling answers IDCANCEL.
-            box->done = true;
-            box->result = result;
-        }
-        std::erase(m_boxes, box);
-    }
-    m_boxAnswered.notify_all();
-}
-
-void QtHost::CancelBoxes(const CDialog* owner)
-{
-    std::vector<BoxPtr> cancelled;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& box : m_boxes) {
-            if (owner == nullptr || box->owner == owner) {
-                box->done = true;
-                box->result = IDCANCEL;
-                cancelled.push_back(box);
-            }
-        }
-        std::erase_if(m_boxes, [](const BoxPtr& box) { return box->done; });
-    }
-    m_boxAnswered.notify_all();
-    if (cancelled.empty())
+    if (boxes.empty())
         return;
     if (IsUiThread())
-        CloseBoxWidgets(cancelled);
+        CloseBoxWidgets(boxes);
     else
-        Post([this, cancelled] { CloseBoxWidgets(cancelled); });
+        Post([this, boxes] { CloseBoxWidgets(boxes); });
 }
 
 void QtHost::CloseBoxWidgets(const std::vector<BoxPtr>& boxes)
 {
     for (const auto& box : boxes) {
-        if (box->widget)
-            box->widget->done(QMessageBox::Cancel);
+        const auto it = m_boxWidgets.find(box);
+        if (it != m_boxWidgets.end() && it->second)
+            it->second->done(QMessageBox::Cancel);
     }
 }

@@ -7,21 +7,18 @@
 // changed controls per dialog and shown by one flush per frame on the UI
 // thread, which reads each changed control once and updates only what
 // differs; a burst of changes costs one flush.
+#include "framework/ChangedControls.h"
 #include "framework/IHost.h"
-#include "framework/WinTypes.h"
+#include "framework/PendingBoxes.h"
 
 #include <QPointer>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,17 +64,7 @@ private:
         QEventLoop* loop = nullptr;
         bool ended = false;
     };
-    // A message box asked for and not yet answered.
-    struct PendingBox {
-        CDialog* owner = nullptr;
-        std::string text;
-        std::string caption;
-        unsigned type = 0;
-        bool done = false;   // guarded by m_mutex
-        int result = IDCANCEL; // guarded by m_mutex
-        QPointer<QMessageBox> widget; // UI thread only
-    };
-    using BoxPtr = std::shared_ptr<PendingBox>;
+    using BoxPtr = PendingBoxes::BoxPtr;
 
     void QuitModal(const CDialog* dlg);
     void CloseWindowOf(CDialog& dlg);
@@ -87,10 +74,8 @@ private:
     void StartTimer(CDialog* dlg, int id, int periodMs);
     void StopTimer(const CDialog* dlg, int id);
     void ShowBox(const BoxPtr& box, bool blocking);
-    void AnswerBox(const BoxPtr& box, int result);
-    // Cancels the pending boxes of `owner`, or all of them when `owner` is
-    // null; their callers get IDCANCEL.
-    void CancelBoxes(const CDialog* owner);
+    // Closes the widgets of boxes that the host cancelled, on the UI thread.
+    void CloseCancelled(const std::vector<BoxPtr>& boxes);
     void CloseBoxWidgets(const std::vector<BoxPtr>& boxes);
     void KillTimersOf(const CDialog& dlg);
     // True while a message box of the host is on the screen. UI thread.
@@ -107,14 +92,11 @@ private:
     std::unordered_map<const CDialog*, Modal> m_modals;
     std::vector<const CDialog*> m_modalStack;
     std::map<std::pair<const CDialog*, int>, QTimer*> m_timers;
+    // The widgets of the boxes being shown.
+    std::map<BoxPtr, QPointer<QMessageBox>> m_boxWidgets;
 
-    mutable std::mutex m_mutex;
-    std::unordered_map<const CDialog*, std::set<int>> m_dirty;
-    bool m_flushPending = false;
-    std::unordered_set<const CDialog*> m_open; // dialogs whose window is open
-    std::vector<BoxPtr> m_boxes;
-    bool m_shuttingDown = false;
-    std::condition_variable m_boxAnswered;
+    ChangedControls m_changed;
+    PendingBoxes m_boxes;
 
     std::atomic<std::size_t> m_flushes{0};
 };

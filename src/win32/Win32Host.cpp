@@ -61,11 +61,7 @@ Win32Host::Win32Host() : m_uiThread(GetCurrentThreadId()), m_nextTimer(kFirstDia
 
 Win32Host::~Win32Host()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_shuttingDown = true;
-    }
-    CancelBoxes(nullptr);
+    CloseCancelled(m_boxes.ShutDown());
     // Work that was posted and not yet run is dropped.
     MSG msg;
     while (PeekMessageW(&msg, m_hostWindow, kTaskMessage, kTaskMessage, PM_REMOVE))
@@ -120,10 +116,7 @@ int Win32Host::RunModal(CDialog& dlg)
     modal.window = std::make_unique<Win32DialogWindow>(dlg, owner);
     HWND hwnd = modal.window->Handle();
     m_modalStack.push_back(&dlg);
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.insert(&dlg);
-    }
+    m_boxes.WindowOpened(&dlg);
     dlg.InitDialog();
     if (!modal.ended) {
         // The first paint shows what OnInitDialog made of the controls.
@@ -154,10 +147,7 @@ int Win32Host::RunModal(CDialog& dlg)
     dlg.DestroyWindow();
     KillTimersOf(dlg);
     std::erase(m_modalStack, &dlg);
-    {
-        std::lock_guard lock(m_mutex);
-        m_dirty.erase(&dlg);
-    }
+    m_changed.Forget(dlg);
     m_modals.erase(&dlg);
     return dlg.ModalResult();
 }
@@ -185,11 +175,7 @@ void Win32Host::CloseWindowOf(CDialog& dlg)
 {
     // From here on the window takes no more message boxes, and the ones it
     // has are cancelled: a worker waiting for one must not be left hanging.
-    {
-        std::lock_guard lock(m_mutex);
-        m_open.erase(&dlg);
-    }
-    CancelBoxes(&dlg);
+    CloseCancelled(m_boxes.WindowClosed(&dlg));
 }
 
 HWND Win32Host::WindowOf(const CDialog& dlg) const
@@ -252,13 +238,8 @@ void Win32Host::NoteFocus()
 
 void Win32Host::ControlChanged(CDialog& dlg, int id)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_dirty[&dlg].insert(id);
-        if (m_flushPending)
-            return;
-        m_flushPending = true;
-    }
+    if (!m_changed.Mark(dlg, id))
+        return;
     if (IsUiThread())
         ::SetTimer(m_hostWindow, kFrameTimer, kFrameMs, nullptr);
     else
@@ -267,12 +248,7 @@ void Win32Host::ControlChanged(CDialog& dlg, int id)
 
 void Win32Host::FlushNow()
 {
-    std::unordered_map<const CDialog*, std::set<int>> dirty;
-    {
-        std::lock_guard lock(m_mutex);
-        dirty.swap(m_dirty);
-        m_flushPending = false;
-    }
+    const auto dirty = m_changed.Drain();
     if (dirty.empty())
         return;
     ++m_flushes;
@@ -380,27 +356,15 @@ void Win32Host::WaitPumping(const std::function<bool()>& done)
 
 int Win32Host::MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type)
 {
-    auto box = std::make_shared<PendingBox>();
-    box->owner = owner;
-    box->text = text;
-    box->caption = caption;
-    box->type = type;
     const bool ui = IsUiThread();
-    {
-        std::lock_guard lock(m_mutex);
-        // A worker's box for a window that has closed would never be
-        // answered: it is cancelled at once.
-        if (m_shuttingDown || (!ui && owner && m_open.count(owner) == 0))
-            return IDCANCEL;
-        m_boxes.push_back(box);
-    }
+    const BoxPtr box = m_boxes.Ask(owner, text, caption, type, ui);
+    if (!box)
+        return IDCANCEL;
     if (ui)
         ShowBox(box);
     else
         Post([this, box] { ShowBox(box); });
-    std::unique_lock lock(m_mutex);
-    m_boxAnswered.wait(lock, [&] { return box->done; });
-    return box->result;
+    return m_boxes.WaitForAnswer(*box);
 }
 
 LRESULT CALLBACK Win32Host::BoxHook(int code, WPARAM wParam, LPARAM lParam)
@@ -422,67 +386,39 @@ LRESULT CALLBACK Win32Host::BoxHook(int code, WPARAM wParam, LPARAM lParam)
 
 void Win32Host::ShowBox(const BoxPtr& box)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (box->done)
-            return;
-    }
+    if (m_boxes.IsAnswered(*box))
+        return;
     // The box's window is looked up as it is made, so that the host can
     // close it when it cancels the box.
     EndBoxHook();
-    t_boxWindow = &box->window;
+    t_boxWindow = &m_boxWindows[box];
     t_boxHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
     HWND owner = ParentWindow(box->owner);
     // Only the OK button, as the station asks for; its icon as asked.
     const UINT style = MB_OK | (box->type & MB_ICONMASK) | (owner ? 0 : MB_TASKMODAL);
     MessageBoxW(owner, Utf16(box->text).c_str(), Utf16(box->caption).c_str(), style);
     EndBoxHook();
-    box->window = nullptr;
+    m_boxWindows.erase(box);
     // Closing an OK box in any way answers OK; only the host's cancelling
     // answers IDCANCEL, and that is settled already.
-    AnswerBox(box, IDOK);
+    m_boxes.Answer(box, IDOK);
 }
 
-void Win32Host::AnswerBox(const BoxPtr& box, int result)
+void Win32Host::CloseCancelled(const std::vector<BoxPtr>& boxes)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!box->done) {
-            box->done = true;
-            box->result = result;
-        }
-        std::erase(m_boxes, box);
-    }
-    m_boxAnswered.notify_all();
-}
-
-void Win32Host::CancelBoxes(const CDialog* owner)
-{
-    std::vector<BoxPtr> cancelled;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& box : m_boxes) {
-            if (owner == nullptr || box->owner == owner) {
-                box->done = true;
-                box->result = IDCANCEL;
-                cancelled.push_back(box);
-            }
-        }
-        std::erase_if(m_boxes, [](const BoxPtr& box) { return box->done; });
-    }
-    m_boxAnswered.notify_all();
-    if (cancelled.empty())
+    if (boxes.empty())
         return;
     if (IsUiThread())
-        CloseBoxWindows(cancelled);
+        CloseBoxWindows(boxes);
     else
-        Post([this, cancelled] { CloseBoxWindows(cancelled); });
+        Post([this, boxes] { CloseBoxWindows(boxes); });
 }
 
 void Win32Host::CloseBoxWindows(const std::vector<BoxPtr>& boxes)
 {
     for (const auto& box : boxes) {
-        if (box->window && IsWindow(box->window))
-            EndDialog(box->window, IDCANCEL);
+        const auto it = m_boxWindows.find(box);
+        if (it != m_boxWindows.end() && it->second && IsWindow(it->second))
+            EndDialog(it->second, IDCANCEL);
     }
 }

@@ -12,19 +12,16 @@
 // Posted work, the frame's flush and the dialogs' timers go through a
 // message-only window of the host, so that the modal loops of message boxes
 // serve them too (a thread message would be lost there).
+#include "framework/ChangedControls.h"
 #include "framework/IHost.h"
+#include "framework/PendingBoxes.h"
 #include "win32/WindowsApi.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
-#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,17 +56,7 @@ private:
         std::unique_ptr<Win32DialogWindow> window;
         bool ended = false;
     };
-    // A message box asked for and not yet answered.
-    struct PendingBox {
-        CDialog* owner = nullptr;
-        std::string text;
-        std::string caption;
-        unsigned type = 0;
-        bool done = false;     // guarded by m_mutex
-        int result = IDCANCEL; // guarded by m_mutex
-        HWND window = nullptr; // UI thread only
-    };
-    using BoxPtr = std::shared_ptr<PendingBox>;
+    using BoxPtr = PendingBoxes::BoxPtr;
 
     static LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam);
@@ -87,10 +74,8 @@ private:
     void Tick(UINT_PTR timer);
     void KillTimersOf(const CDialog& dlg);
     void ShowBox(const BoxPtr& box);
-    void AnswerBox(const BoxPtr& box, int result);
-    // Cancels the pending boxes of `owner`, or all of them when `owner` is
-    // null; their callers get IDCANCEL.
-    void CancelBoxes(const CDialog* owner);
+    // Closes the windows of boxes that the host cancelled, on the UI thread.
+    void CloseCancelled(const std::vector<BoxPtr>& boxes);
     void CloseBoxWindows(const std::vector<BoxPtr>& boxes);
 
     const DWORD m_uiThread;
@@ -102,14 +87,11 @@ private:
     std::map<std::pair<const CDialog*, int>, UINT_PTR> m_timers;
     std::map<UINT_PTR, std::pair<CDialog*, int>> m_timerTargets;
     UINT_PTR m_nextTimer;
+    // The windows of the boxes being shown.
+    std::map<BoxPtr, HWND> m_boxWindows;
 
-    mutable std::mutex m_mutex;
-    std::unordered_map<const CDialog*, std::set<int>> m_dirty;
-    bool m_flushPending = false;
-    std::unordered_set<const CDialog*> m_open; // dialogs whose window is open
-    std::vector<BoxPtr> m_boxes;
-    bool m_shuttingDown = false;
-    std::condition_variable m_boxAnswered;
+    ChangedControls m_changed;
+    PendingBoxes m_boxes;
 
     std::atomic<std::size_t> m_flushes{0};
 };
