@@ -72,11 +72,11 @@ QFont PaneFont()
 
 QtControl::QtControl(QWidget* parent, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state,
                      const QRect& place)
-    : m_dlg(dlg), m_tpl(tpl), m_widget(Create(parent))
+    : m_dlg(dlg), m_tpl(tpl), m_widget(Create(parent)), m_shown(dlg, tpl)
 {
     m_widget->setGeometry(place);
     m_widget->setProperty("controlId", tpl.id);
-    Show(state, true);
+    Show(state);
     ConnectInput();
 }
 
@@ -211,34 +211,19 @@ bool QtControl::IsEditField(const QWidget* widget) const
 
 void QtControl::Refresh()
 {
-    const auto state = m_tpl.kind == ControlKind::RichEdit ? PaneState() : m_dlg.Snapshot(m_tpl.id);
-    if (state)
-        Show(*state, false);
+    if (const auto state = m_shown.Now())
+        Show(*state);
 }
 
-std::optional<ControlState> QtControl::PaneState() const
+void QtControl::Show(const ControlState& state)
 {
-    // A pane's text comes from its journal: copying the whole text of a long
-    // pane at every change would cost more than the change itself.
-    const int id = m_tpl.id;
-    if (!m_dlg.HasControl(id))
-        return std::nullopt;
-    ControlState state;
-    state.id = id;
-    state.kind = m_tpl.kind;
-    state.visible = m_dlg.IsItemVisible(id);
-    state.enabled = m_dlg.IsItemEnabled(id);
-    state.textColor = m_dlg.GetItemTextColor(id);
-    state.backColor = m_dlg.GetItemBackColor(id);
-    return state;
-}
-
-void QtControl::Show(const ControlState& state, bool first)
-{
-    if (first || state.visible != m_shown.visible)
+    const ShownControl::Changes changes = m_shown.Compare(state);
+    if (changes.visible)
         m_widget->setVisible(state.visible);
-    if (first || state.enabled != m_shown.enabled)
+    if (changes.enabled)
         m_widget->setEnabled(state.enabled);
+    // Fields and panes keep the system's colours until the dialog sets its own.
+    const bool ownColours = !changes.first && changes.colours;
 
     switch (m_tpl.kind) {
     case ControlKind::ColorStatic: {
@@ -254,19 +239,19 @@ void QtControl::Show(const ControlState& state, bool first)
     }
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo:
-        ShowList(state, first);
+        ShowList(state, changes);
         break;
     case ControlKind::ProgressH:
     case ControlKind::ProgressV:
-        ShowBar(state, first);
+        ShowBar(state, changes);
         break;
     case ControlKind::RichEdit:
-        if (!first)
+        if (ownColours)
             ShowEditColours(state);
         static_cast<QtTextPane*>(m_widget)->Catch(m_dlg, m_tpl.id);
         break;
     case ControlKind::Edit:
-        if (!first)
+        if (ownColours)
             ShowEditColours(state);
         ShowText(state);
         break;
@@ -279,7 +264,7 @@ void QtControl::Show(const ControlState& state, bool first)
         ShowText(state);
         break;
     }
-    m_shown = state;
+    m_shown.Showing(state);
 }
 
 void QtControl::ShowText(const ControlState& state)
@@ -360,11 +345,11 @@ void QtControl::FitText(const QString& text)
         m_widget->setFont(font);
 }
 
-void QtControl::ShowList(const ControlState& state, bool first)
+void QtControl::ShowList(const ControlState& state, const ShownControl::Changes& changes)
 {
     auto* combo = static_cast<QComboBox*>(m_widget);
     const QSignalBlocker quiet(combo);
-    if (first || state.items != m_shown.items || state.itemTips != m_shown.itemTips) {
+    if (changes.items || changes.itemTips) {
         combo->clear();
         for (std::size_t i = 0; i < state.items.size(); ++i) {
             combo->addItem(ToQString(state.items[i]));
@@ -400,17 +385,16 @@ void QtControl::FitOpenList(QComboBox* combo)
     combo->view()->setMinimumWidth(widest + kItemMargins + frame + scrollBar);
 }
 
-void QtControl::ShowBar(const ControlState& state, bool first)
+void QtControl::ShowBar(const ControlState& state, const ShownControl::Changes& changes)
 {
     auto* bar = static_cast<QProgressBar*>(m_widget);
-    if (first || state.rangeMin != m_shown.rangeMin || state.rangeMax != m_shown.rangeMax) {
+    if (changes.range) {
         // An empty range would make the bar show its busy animation.
         bar->setRange(state.rangeMin, std::max(state.rangeMax, state.rangeMin + 1));
     }
-    if (first || state.pos != m_shown.pos)
+    if (changes.pos)
         bar->setValue(state.pos);
-    const bool colourChanged = !m_shown.hasBarColor || state.barColor != m_shown.barColor;
-    if (state.hasBarColor && (first || colourChanged)) {
+    if (changes.barColour) {
         QPalette palette = bar->palette();
         palette.setColor(QPalette::Highlight, ToQColor(state.barColor));
         bar->setPalette(palette);
@@ -419,9 +403,6 @@ void QtControl::ShowBar(const ControlState& state, bool first)
 
 void QtControl::ShowEditColours(const ControlState& state)
 {
-    // Fields and panes keep the system's colours until the dialog sets its own.
-    if (state.textColor == m_shown.textColor && state.backColor == m_shown.backColor)
-        return;
     QPalette palette = m_widget->palette();
     palette.setColor(QPalette::Base, ToQColor(state.backColor));
     palette.setColor(QPalette::Text, ToQColor(state.textColor));

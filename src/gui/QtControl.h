@@ -4,8 +4,7 @@
 // what differs. The operator's input on the widget goes to the dialog.
 #include "framework/ControlState.h"
 #include "framework/DialogTemplate.h"
-
-#include <optional>
+#include "framework/ShownControl.h"
 
 class CDialog;
 class QComboBox;
@@ -35,19 +34,18 @@ private:
     QWidget* Create(QWidget* parent);
     void ConnectInput();
     void TypedInto(QLineEdit* edit, const QString& text);
-    std::optional<ControlState> PaneState() const;
-    void Show(const ControlState& state, bool first);
+    void Show(const ControlState& state);
     void ShowText(const ControlState& state);
-    void ShowList(const ControlState& state, bool first);
+    void ShowList(const ControlState& state, const ShownControl::Changes& changes);
     static void FitOpenList(QComboBox* combo);
     // The width a text of this control may take.
     int TextRoom() const;
     void FitText(const QString& text);
-    void ShowBar(const ControlState& state, bool first);
+    void ShowBar(const ControlState& state, const ShownControl::Changes& changes);
     void ShowEditColours(const ControlState& state);
 
     CDialog& m_dlg;
     const ControlTemplate& m_tpl;
     QWidget* m_widget;
-    ControlState m_shown;
+    ShownControl m_shown;
 };

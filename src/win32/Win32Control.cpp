@@ -41,10 +41,10 @@ HWND ComboEdit(HWND combo)
 } // namespace
 
 Win32Control::Win32Control(HWND hwnd, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state)
-    : m_hwnd(hwnd), m_dlg(dlg), m_tpl(tpl)
+    : m_hwnd(hwnd), m_dlg(dlg), m_tpl(tpl), m_shown(dlg, tpl)
 {
     SetUp();
-    Show(state, true);
+    Show(state);
 }
 
 Win32Control::~Win32Control()
@@ -101,44 +101,27 @@ bool Win32Control::IsEditField(HWND hwnd) const
 
 void Win32Control::Refresh()
 {
-    const auto state = m_tpl.kind == ControlKind::RichEdit ? PaneState() : m_dlg.Snapshot(m_tpl.id);
-    if (state)
-        Show(*state, false);
+    if (const auto state = m_shown.Now())
+        Show(*state);
 }
 
-std::optional<ControlState> Win32Control::PaneState() const
+void Win32Control::Show(const ControlState& state)
 {
-    // A pane's text comes from its journal: copying the whole text of a long
-    // pane at every change would cost more than the change itself.
-    const int id = m_tpl.id;
-    if (!m_dlg.HasControl(id))
-        return std::nullopt;
-    ControlState state;
-    state.id = id;
-    state.kind = m_tpl.kind;
-    state.visible = m_dlg.IsItemVisible(id);
-    state.enabled = m_dlg.IsItemEnabled(id);
-    state.textColor = m_dlg.GetItemTextColor(id);
-    state.backColor = m_dlg.GetItemBackColor(id);
-    return state;
-}
-
-void Win32Control::Show(const ControlState& state, bool first)
-{
-    if (first || state.visible != m_shown.visible)
+    const ShownControl::Changes changes = m_shown.Compare(state);
+    if (changes.visible)
         ShowWindow(m_hwnd, state.visible ? SW_SHOWNA : SW_HIDE);
-    if (first || state.enabled != m_shown.enabled)
+    if (changes.enabled)
         EnableWindow(m_hwnd, state.enabled);
-    ShowColours(state, first);
+    ShowColours(state, changes);
 
     switch (m_tpl.kind) {
     case ControlKind::DropDownList:
     case ControlKind::DropDownCombo:
-        ShowList(state, first);
+        ShowList(state, changes);
         break;
     case ControlKind::ProgressH:
     case ControlKind::ProgressV:
-        ShowBar(state, first);
+        ShowBar(state, changes);
         break;
     case ControlKind::RichEdit:
         m_pane->Catch(m_dlg, m_tpl.id);
@@ -152,7 +135,7 @@ void Win32Control::Show(const ControlState& state, bool first)
         ShowText(state);
         break;
     }
-    m_shown = state;
+    m_shown.Showing(state);
 }
 
 void Win32Control::ShowText(const ControlState& state)
@@ -176,10 +159,11 @@ void Win32Control::SetText(HWND hwnd, const std::wstring& text)
     m_quiet = false;
 }
 
-void Win32Control::ShowList(const ControlState& state, bool first)
+void Win32Control::ShowList(const ControlState& state, const ShownControl::Changes& changes)
 {
     m_quiet = true;
-    if (first || state.items != m_shown.items) {
+    // The closed list shows no tips: only its items matter here.
+    if (changes.items) {
         SendMessageW(m_hwnd, CB_RESETCONTENT, 0, 0);
         for (const auto& item : state.items) {
             const std::wstring text = Utf16(item);
@@ -225,41 +209,35 @@ void Win32Control::FitOpenList(const ControlState& state)
     SendMessageW(m_hwnd, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
-void Win32Control::ShowBar(const ControlState& state, bool first)
+void Win32Control::ShowBar(const ControlState& state, const ShownControl::Changes& changes)
 {
-    if (first || state.rangeMin != m_shown.rangeMin || state.rangeMax != m_shown.rangeMax) {
+    if (changes.range) {
         // An empty range would leave the bar without a scale.
         SendMessageW(m_hwnd, PBM_SETRANGE32, static_cast<WPARAM>(state.rangeMin),
                      static_cast<LPARAM>(std::max(state.rangeMax, state.rangeMin + 1)));
     }
-    if (first || state.pos != m_shown.pos)
+    if (changes.pos)
         SendMessageW(m_hwnd, PBM_SETPOS, static_cast<WPARAM>(state.pos), 0);
-    const bool colourChanged = !m_shown.hasBarColor || state.barColor != m_shown.barColor;
-    if (state.hasBarColor && (first || colourChanged))
+    if (changes.barColour)
         SendMessageW(m_hwnd, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(state.barColor));
 }
 
-void Win32Control::ShowColours(const ControlState& state, bool first)
+void Win32Control::ShowColours(const ControlState& state, const ShownControl::Changes& changes)
 {
     const bool own = m_tpl.kind == ControlKind::Edit || m_tpl.kind == ControlKind::RichEdit ||
                      m_tpl.kind == ControlKind::ColorStatic;
     if (!own)
         return;
-    const bool changed = state.textColor != m_shown.textColor || state.backColor != m_shown.backColor;
-    if (first) {
-        // Fields and panes keep the system's colours until the dialog sets
-        // its own.
-        if (!m_coloured)
-            return;
-    } else if (!changed) {
+    // Fields and panes keep the system's colours until the dialog sets its
+    // own; a colour cell shows its colours from the start.
+    if (changes.first ? !m_coloured : !changes.colours)
         return;
-    }
     m_coloured = true;
     if (m_brush)
         DeleteObject(m_brush);
     m_brush = CreateSolidBrush(state.backColor);
-    m_shown.textColor = state.textColor;
-    m_shown.backColor = state.backColor;
+    m_textColour = state.textColor;
+    m_backColour = state.backColor;
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
@@ -272,8 +250,8 @@ HBRUSH Win32Control::Colours(HDC dc)
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return GetSysColorBrush(COLOR_WINDOW);
     }
-    SetTextColor(dc, m_shown.textColor);
-    SetBkColor(dc, m_shown.backColor);
+    SetTextColor(dc, m_textColour);
+    SetBkColor(dc, m_backColour);
     return m_brush;
 }
 

@@ -4,10 +4,10 @@
 // differs. The operator's input on it (its notifications) goes to the dialog.
 #include "framework/ControlState.h"
 #include "framework/DialogTemplate.h"
+#include "framework/ShownControl.h"
 #include "win32/WindowsApi.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class CDialog;
@@ -39,23 +39,24 @@ public:
 
 private:
     void SetUp();
-    void Show(const ControlState& state, bool first);
+    void Show(const ControlState& state);
     void ShowText(const ControlState& state);
-    void ShowList(const ControlState& state, bool first);
+    void ShowList(const ControlState& state, const ShownControl::Changes& changes);
     void FitOpenList(const ControlState& state);
-    void ShowBar(const ControlState& state, bool first);
-    void ShowColours(const ControlState& state, bool first);
+    void ShowBar(const ControlState& state, const ShownControl::Changes& changes);
+    void ShowColours(const ControlState& state, const ShownControl::Changes& changes);
     void SetText(HWND hwnd, const std::wstring& text);
-    std::optional<ControlState> PaneState() const;
 
     HWND m_hwnd;
     CDialog& m_dlg;
     const ControlTemplate& m_tpl;
-    ControlState m_shown;
+    ShownControl m_shown;
     // Own colours: always for a colour cell, for fields and panes once the
     // dialog has set colours of its own.
     bool m_coloured = false;
     HBRUSH m_brush = nullptr;
+    COLORREF m_textColour = 0;
+    COLORREF m_backColour = 0;
     HFONT m_font = nullptr;
     // Set while the host itself changes the window's text: that is no edit
     // of the operator's.
