@@ -15,39 +15,22 @@ QtTextPane::QtTextPane(QWidget* parent, bool horizontalScroll) : QPlainTextEdit(
 void QtTextPane::Catch(const CDialog& dlg, int id)
 {
     bool replaced = false;
-    const std::string fresh = dlg.TextSince(id, m_resets, m_shownSize, replaced);
+    const auto fresh = m_feed.Catch(dlg, id, replaced);
     if (replaced) {
         clear();
-        Restart();
+        m_decoder.resetState();
     }
-    if (fresh.empty())
+    if (!fresh)
         return;
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
-    end.insertText(Shown(fresh));
+    end.insertText(Shown(*fresh));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-void QtTextPane::Restart()
-{
-    m_decoder.resetState();
-    m_afterCr = false;
 }
 
 QString QtTextPane::Shown(const std::string& bytes)
 {
-    const QString decoded = m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    QString shown;
-    shown.reserve(decoded.size());
-    for (const QChar c : decoded) {
-        if (c == u'\0')
-            continue;
-        if (c == u'\n' && m_afterCr) {
-            m_afterCr = false;
-            continue;
-        }
-        m_afterCr = c == u'\r';
-        shown.append(m_afterCr ? QChar(u'\n') : c);
-    }
+    QString shown = m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    shown.remove(QChar(u'\0'));
     return shown;
 }

@@ -4,11 +4,10 @@
 // a pane that was emptied or replaced is shown anew. CR LF, a lone CR and a
 // lone LF each show as one line break, NULs are not shown, and the view
 // stays scrolled to the end.
+#include "framework/PaneFeed.h"
+
 #include <QPlainTextEdit>
 #include <QStringDecoder>
-
-#include <cstddef>
-#include <cstdint>
 
 class CDialog;
 
@@ -20,13 +19,10 @@ public:
     void Catch(const CDialog& dlg, int id);
 
 private:
-    void Restart();
-    // Turns bytes as the pane holds them into text as it is shown.
+    // Turns the pane's bytes, line breaks folded, into text as it is shown.
     QString Shown(const std::string& bytes);
 
-    std::uint64_t m_resets = 0;
-    std::size_t m_shownSize = 0;
-    // A multi-byte character or a CR LF may be cut between two appends.
+    PaneFeed m_feed{"\n"};
+    // A multi-byte character may be cut between two appends.
     QStringDecoder m_decoder{QStringDecoder::Utf8};
-    bool m_afterCr = false;
 };

@@ -37,20 +37,13 @@ Win32TextPane::Win32TextPane(HWND edit) : m_edit(edit)
 void Win32TextPane::Catch(const CDialog& dlg, int id)
 {
     bool replaced = false;
-    const std::string fresh = dlg.TextSince(id, m_resets, m_shownSize, replaced);
+    const auto fresh = m_feed.Catch(dlg, id, replaced);
     if (replaced) {
         SetWindowTextW(m_edit, L"");
-        Restart();
+        m_partial.clear();
     }
-    if (fresh.empty())
-        return;
-    Append(Shown(fresh));
-}
-
-void Win32TextPane::Restart()
-{
-    m_partial.clear();
-    m_afterCr = false;
+    if (fresh)
+        Append(Shown(*fresh));
 }
 
 std::wstring Win32TextPane::Shown(const std::string& bytes)
@@ -59,22 +52,8 @@ std::wstring Win32TextPane::Shown(const std::string& bytes)
     const std::size_t tail = UnfinishedTail(whole);
     m_partial = whole.substr(whole.size() - tail);
     whole.resize(whole.size() - tail);
-    const std::wstring decoded = Utf16(whole);
-    std::wstring shown;
-    shown.reserve(decoded.size() + decoded.size() / 8);
-    for (const wchar_t c : decoded) {
-        if (c == L'\0')
-            continue;
-        if (c == L'\n' && m_afterCr) {
-            m_afterCr = false;
-            continue;
-        }
-        m_afterCr = c == L'\r';
-        if (c == L'\r' || c == L'\n')
-            shown += L"\r\n";
-        else
-            shown += c;
-    }
+    std::wstring shown = Utf16(whole);
+    std::erase(shown, L'\0');
     return shown;
 }
 

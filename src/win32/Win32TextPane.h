@@ -4,10 +4,9 @@
 // was emptied or replaced is shown anew. CR LF, a lone CR and a lone LF each
 // show as one line break (CR LF, as the EDIT control wants), NULs are not
 // shown, and the view stays scrolled to the end.
+#include "framework/PaneFeed.h"
 #include "win32/WindowsApi.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 class CDialog;
@@ -20,15 +19,12 @@ public:
     void Catch(const CDialog& dlg, int id);
 
 private:
-    void Restart();
-    // Turns bytes as the pane holds them into text as it is shown.
+    // Turns the pane's bytes, line breaks folded, into text as it is shown.
     std::wstring Shown(const std::string& bytes);
     void Append(const std::wstring& text);
 
     HWND m_edit;
-    std::uint64_t m_resets = 0;
-    std::size_t m_shownSize = 0;
-    // A multi-byte character or a CR LF may be cut between two appends.
+    PaneFeed m_feed{"\r\n"};
+    // A multi-byte character may be cut between two appends.
     std::string m_partial;
-    bool m_afterCr = false;
 };
