@@ -68,7 +68,8 @@ void Win32Control::SetUp()
         m_sky = std::make_unique<Win32SkyView>(m_hwnd, m_dlg, m_tpl.id);
         break;
     case ControlKind::Icon:
-        SendMessageW(m_hwnd, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))), 0);
+        // The program's icon, which its window shows too.
+        SendMessageW(m_hwnd, STM_SETICON, SendMessageW(GetParent(m_hwnd), WM_GETICON, ICON_BIG, 0), 0);
         break;
     case ControlKind::DropDownCombo:
         // The box's own field takes the typed letters as capitals.

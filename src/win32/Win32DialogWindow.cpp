@@ -22,13 +22,17 @@ bool IsList(ControlKind kind)
 
 } // namespace
 
-Win32DialogWindow::Win32DialogWindow(CDialog& dlg, HWND owner) : m_dlg(dlg), m_tpl(dlg.Template())
+Win32DialogWindow::Win32DialogWindow(CDialog& dlg, HWND owner, HICON smallIcon, HICON bigIcon)
+    : m_dlg(dlg), m_tpl(dlg.Template())
 {
     const Win32DialogTemplate tpl(m_tpl);
     CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tpl.Get(), owner, DialogProc,
                                reinterpret_cast<LPARAM>(this));
     if (!m_hwnd)
         throw std::runtime_error("the window of dialog " + std::to_string(m_tpl.id) + " could not be made");
+    // Before the controls: an Icon control shows its window's big icon.
+    SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     BuildControls();
     if (m_tpl.toolBarId != 0)
         BuildToolBar();

@@ -20,8 +20,10 @@ class Win32Control;
 class Win32DialogWindow {
 public:
     // The controls of `dlg` must exist. The window is made hidden; `owner`
-    // is the window it belongs to, null for a window of its own.
-    Win32DialogWindow(CDialog& dlg, HWND owner);
+    // is the window it belongs to, null for a window of its own. The window
+    // shows `smallIcon` in its title bar and `bigIcon` in the task switcher
+    // and in its Icon controls; both must outlive it.
+    Win32DialogWindow(CDialog& dlg, HWND owner, HICON smallIcon, HICON bigIcon);
     ~Win32DialogWindow();
     Win32DialogWindow(const Win32DialogWindow&) = delete;
     Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;

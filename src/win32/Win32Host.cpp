@@ -2,6 +2,7 @@
 
 #include "framework/CDialog.h"
 #include "win32/Utf16.h"
+#include "win32/Win32Artwork.h"
 #include "win32/Win32DialogWindow.h"
 #include "win32/Win32SkyView.h"
 
@@ -57,6 +58,8 @@ Win32Host::Win32Host() : m_uiThread(GetCurrentThreadId()), m_nextTimer(kFirstDia
     m_hostWindow = CreateWindowExW(0, kHostWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_hostWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_smallIcon = MakeProgramIcon(GetSystemMetrics(SM_CXSMICON));
+    m_bigIcon = MakeProgramIcon(GetSystemMetrics(SM_CXICON));
 }
 
 Win32Host::~Win32Host()
@@ -67,6 +70,11 @@ Win32Host::~Win32Host()
     while (PeekMessageW(&msg, m_hostWindow, kTaskMessage, kTaskMessage, PM_REMOVE))
         delete reinterpret_cast<std::function<void()>*>(msg.lParam);
     DestroyWindow(m_hostWindow);
+    // Every dialog window that showed them is closed by now.
+    if (m_smallIcon)
+        DestroyIcon(m_smallIcon);
+    if (m_bigIcon)
+        DestroyIcon(m_bigIcon);
 }
 
 bool Win32Host::IsUiThread() const
@@ -113,7 +121,7 @@ int Win32Host::RunModal(CDialog& dlg)
     HWND owner = ParentWindow(dlg.Parent());
     dlg.CreateControls();
     Modal& modal = m_modals[&dlg];
-    modal.window = std::make_unique<Win32DialogWindow>(dlg, owner);
+    modal.window = std::make_unique<Win32DialogWindow>(dlg, owner, m_smallIcon, m_bigIcon);
     HWND hwnd = modal.window->Handle();
     m_modalStack.push_back(&dlg);
     m_boxes.WindowOpened(&dlg);

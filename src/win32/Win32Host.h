@@ -80,6 +80,10 @@ private:
 
     const DWORD m_uiThread;
     HWND m_hostWindow = nullptr;
+    // The program's icon at the sizes of the title bar and of the task
+    // switcher, shown by every dialog window.
+    HICON m_smallIcon = nullptr;
+    HICON m_bigIcon = nullptr;
 
     // UI thread only.
     std::unordered_map<const CDialog*, Modal> m_modals;

@@ -1,9 +1,12 @@
 // The Win32 host through real Windows messages, under wine with a display:
 // the controls at their dialog-unit places, changes from a worker shown by
 // one flush, clicks, keys and timers reaching the dialog, a worker's message
-// box cancelled when its window closes, the sky view painted through GDI.
+// box cancelled when its window closes, the sky view painted through GDI,
+// the program's icon on every window and in the about box.
 #include "framework/CDialog.h"
+#include "res/DialogTemplates.h"
 #include "res/resource.h"
+#include "win32/Win32Artwork.h"
 #include "win32/Win32Host.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +151,48 @@ void PostClick(HWND control)
     const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
     PostMessageW(control, WM_LBUTTONUP, 0, centre);
+}
+
+// The satellite's body, the gold at the picture's heart.
+constexpr COLORREF kSatelliteGold = RGB(235, 190, 60);
+
+struct IconPixel {
+    COLORREF colour;
+    int alpha;
+};
+
+// The pixel (x, y) of `icon`'s colour bitmap, and the icon's width.
+IconPixel PixelOf(HICON icon, int x, int y, int* width = nullptr)
+{
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return {0, -1};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    if (width)
+        *width = bitmap.bmWidth;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const RGBQUAD p = pixels.at(static_cast<std::size_t>(y * bitmap.bmWidth + x));
+    return {RGB(p.rgbRed, p.rgbGreen, p.rgbBlue), p.rgbReserved};
+}
+
+// The pixel at the satellite's centre, (34, 24) of the 64 x 64 grid that
+// the picture is drawn on, in an icon `side` pixels square.
+IconPixel SatelliteCentreOf(HICON icon, int side)
+{
+    return PixelOf(icon, side * 34 / 64, side * 24 / 64);
 }
 
 } // namespace
@@ -397,4 +442,47 @@ TEST(Win32Host, ANestedDialogDisablesItsOwnerAndTheCloseBoxAsksTheDialog)
     });
     EXPECT_FALSE(ownerEnabledMeanwhile);
     EXPECT_EQ(nestedResult, IDCANCEL);
+}
+
+TEST(Win32Host, TheProgramIconIsTheSatelliteOnAClearGroundAtEachSize)
+{
+    for (int side : {16, 32, 48}) {
+        SCOPED_TRACE(side);
+        HICON icon = MakeProgramIcon(side);
+        ASSERT_NE(icon, nullptr);
+        int width = 0;
+        const IconPixel corner = PixelOf(icon, 0, 0, &width);
+        const IconPixel centre = SatelliteCentreOf(icon, side);
+        DestroyIcon(icon);
+        EXPECT_EQ(width, side);
+        EXPECT_EQ(corner.alpha, 0);
+        EXPECT_EQ(centre.colour, kSatelliteGold);
+        EXPECT_EQ(centre.alpha, 255);
+    }
+}
+
+TEST(Win32Host, EveryWindowAndTheAboutBoxShowTheProgramIcon)
+{
+    Win32Host host;
+    CDialog about(host, AboutDialogTemplate());
+    HICON smallIcon = nullptr;
+    HICON bigIcon = nullptr;
+    HICON shown = nullptr;
+    IconPixel centre{};
+    host.Post([&] {
+        HWND window = host.WindowOf(about);
+        smallIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+        bigIcon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+        shown = reinterpret_cast<HICON>(SendDlgItemMessageW(window, IDC_ABOUT_ICON, STM_GETICON, 0, 0));
+        if (shown)
+            centre = SatelliteCentreOf(shown, GetSystemMetrics(SM_CXICON));
+        about.EndDialog(IDOK);
+    });
+    about.DoModal();
+    EXPECT_NE(smallIcon, nullptr);
+    EXPECT_NE(bigIcon, nullptr);
+    EXPECT_NE(smallIcon, bigIcon);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
+    EXPECT_EQ(centre.colour, kSatelliteGold);
 }
