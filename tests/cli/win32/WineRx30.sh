@@ -46,8 +46,11 @@ ln -sfn "$(port pair1.a)" "$WINEPREFIX/dosdevices/com63"
 station="$work/station"
 mkdir -p "$station/Bat"
 cp "$sim_exe" "$station/Bat/gps50.exe"
-# The stand-in's own keys: a chip ten times faster, the same draws each run.
-printf '<?xml version="1.0"?>\n<glgps>\n[CONFIG]\nTimeScale="10"\nSeed="7"\n</glgps>\n' \
+# The stand-in's own keys: a chip ten times faster, the same draws each run,
+# and hot starts of 10 chip seconds: a second without a fix after each
+# restart, which the station's 100 ms ticks see on a loaded machine too (a
+# hot start's usual 1-2 s would be gone again within a tick or two).
+printf '<?xml version="1.0"?>\n<glgps>\n[CONFIG]\nTimeScale="10"\nTtffHot="10"\nSeed="7"\n</glgps>\n' \
   >"$station/Bat/gpsconfig50.xml"
 
 windows() {
