@@ -10,6 +10,7 @@
 //   vantrel-probe wait CAPTION ID NEEDLE SECONDS  waits until the text holds NEEDLE
 //   vantrel-probe close CAPTION                   asks the window to close, as its
 //                                                 close box does
+//   vantrel-probe menu SECONDS                    waits until a menu is open
 //
 // Rectangles print as "X Y WIDTH HEIGHT"; texts in UTF-8. The exit status is
 // 1 when the window, control or text is not found (in time), 2 on misuse.
@@ -218,9 +219,20 @@ int Wait(HWND window, int id, const std::string& needle, double seconds)
     return found ? 0 : 1;
 }
 
+// An open menu is a visible top-level window of the system's menu class.
+int Menu(double seconds)
+{
+    return WaitUntil(seconds, [] {
+               const HWND menu = FindWindowW(L"#32768", nullptr);
+               return menu && IsWindowVisible(menu);
+           })
+        ? 0
+        : 1;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: vantrel-probe window|control|tool|item|text|wait|close CAPTION ...\n");
+    std::fprintf(stderr, "usage: vantrel-probe window|control|tool|item|text|wait|close|menu ...\n");
     return 2;
 }
 
@@ -232,6 +244,8 @@ int main(int argc, char** argv)
     if (args.size() < 2)
         return Usage();
     const std::string& verb = args[0];
+    if (verb == "menu" && args.size() == 2)
+        return Menu(std::atof(args[1].c_str()));
     if (verb == "window" && args.size() == 3)
         return Window(args[1], std::atof(args[2].c_str()));
     const HWND window = FindTopLevel(args[1]);

@@ -15,6 +15,7 @@ caption="Tarvix Vantrel V3.00"
 : "${WINEPREFIX:?run through scripts/windows}" "${DISPLAY:?run through scripts/windows}"
 
 work=$(mktemp -d)
+mkdir -p "$(dirname "$shot")"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -29,14 +30,19 @@ fail() {
     && echo "window-ttff: the screen is in ${shot%.png}-failed.png" >&2
   echo "--- status pane:" >&2
   wine "$probe" text "$caption" 1017 2>/dev/null | tr -d '\r' >&2 || true
+  echo "--- the module's restarts and fixes:" >&2
+  grep -v '"event":"epoch"' "$work/truth.jsonl" >&2 2>/dev/null || true
   exit 1
 }
 
 # wine's errors go to a file; its programs end their lines with CR LF.
 wine_run() { wine "$@" 2>>"$work/wine.err" | tr -d '\r'; }
 
-# The module's clock runs 20 times faster: a cold start takes a few seconds.
-"$sim" --model RX10 --time-scale 20 --json >"$work/ports.json" 2>"$work/sim.err" &
+# The module's clock runs ten times faster, and a cold start takes 4 s: the
+# station's ticks see the fix gone even when wine holds back a read for a
+# second or two, as it does now and then on a loaded machine (the ticks see
+# the state after what was read, not each sentence).
+"$sim" --model RX10 --time-scale 10 --ttff-cold 40 --seed 1 --json --truth "$work/truth.jsonl" >"$work/ports.json" 2>"$work/sim.err" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 gps=$(sed -n 's/.*"gps":"\([^"]*\)".*/\1/p' "$work/ports.json")
@@ -83,13 +89,13 @@ wine_run "$probe" wait "$caption" 1017 "[PASS:]" 120 >"$work/status" || fail "no
 grep -E '^\[PASS:\] \[1 T\]TTFF +[0-9]+\.[0-9]s, AVG TTFF: [0-9]+\.[0-9]s' "$work/status" >/dev/null \
   || fail "the pass line is not as the station writes it: $(cat "$work/status")"
 
-mkdir -p "$(dirname "$shot")"
 wine_run "$grab" "$(winepath -w "$shot" 2>/dev/null)" "$caption" || fail "no screenshot"
 
 # The about box from the window's system menu (Alt+Space, its last item),
-# with its Chinese OK button, shot and then pressed.
+# with its Chinese OK button, shot and then pressed. Each key waits for what
+# the one before opens: on a loaded machine the menu may come late.
 xdotool key alt+space
-sleep 0.5
+wine_run "$probe" menu 30 || fail "the system menu did not open"
 xdotool key End Return
 wine_run "$probe" window "About Vantrel" 30 >/dev/null || fail "the about box did not open"
 [ "$(wine_run "$probe" text "About Vantrel" 1)" = "确定" ] || fail "the about box's button is not 确定"

@@ -32,9 +32,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# Long enough for a trial on a loaded machine; the module's clock runs 50
-# times faster, so a cold start takes well under a second.
-"$sim" --model RX10 --time-scale 50 --seed 1 --json --dir "$work/ports" >"$work/sim.json" 2>"$work/sim.err" &
+# The module's clock runs ten times faster and a cold start takes 3 s: long
+# enough for the station's ticks to see the fix gone on a loaded machine,
+# where wine may hold back a read for a second or two.
+"$sim" --model RX10 --time-scale 10 --ttff-cold 30 --seed 1 --json --dir "$work/ports" >"$work/sim.json" 2>"$work/sim.err" &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/sim.json" ] && break
