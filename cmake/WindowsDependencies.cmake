@@ -6,21 +6,20 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 set(vantrel_header_only ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${vantrel_header_only})
-file(CREATE_LINK /usr/include/nlohmann ${vantrel_header_only}/nlohmann SYMBOLIC)
-file(CREATE_LINK /usr/include/CLI ${vantrel_header_only}/CLI SYMBOLIC)
-file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config.cmake "
-if(NOT TARGET nlohmann_json::nlohmann_json)
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
-  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+
+# find_package(PACKAGE) gives TARGET, an interface library of the headers in
+# /usr/include/FOLDER.
+function(vantrel_header_only_package package target folder)
+  file(CREATE_LINK /usr/include/${folder} ${vantrel_header_only}/${folder} SYMBOLIC)
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${package}-config.cmake "
+if(NOT TARGET ${target})
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${vantrel_header_only}
     INTERFACE_INCLUDE_DIRECTORIES ${vantrel_header_only})
 endif()
 ")
-file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/cli11-config.cmake "
-if(NOT TARGET CLI11::CLI11)
-  add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
-  set_target_properties(CLI11::CLI11 PROPERTIES
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${vantrel_header_only}
-    INTERFACE_INCLUDE_DIRECTORIES ${vantrel_header_only})
-endif()
-")
+endfunction()
+
+vantrel_header_only_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+vantrel_header_only_package(cli11 CLI11::CLI11 CLI)
