@@ -43,13 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // text at its front stays readable NMEA from the seed corpus.
     FuzzedDataProvider input(data, size);
     const auto models = ModuleModel::All();
-    dlg.Settings()->m_nModel = models[input.ConsumeIntegralInRange<std::size_t>(0, models.size() - 1)].index;
-    dlg.StartNmeaIntake();
-    dlg.ResetSatelliteDisplay();
+    StationConfig settings = dlg.Station().Settings();
+    settings.model = models[input.ConsumeIntegralInRange<std::size_t>(0, models.size() - 1)].index;
+    dlg.Settings()->m_nModel = settings.model;
+    dlg.Station().SetSettings(settings);
+    dlg.Station().StartNmeaIntake();
+    dlg.Station().ResetSatelliteDisplay();
     dlg.SetDlgItemText(IDC_RAW, "");
     while (input.remaining_bytes() > 0) {
         const std::size_t readSize = input.ConsumeIntegralInRange<std::size_t>(1, 300);
-        dlg.TakeNmeaRead(input.ConsumeBytesAsString(readSize));
+        dlg.Station().TakeNmeaRead(input.ConsumeBytesAsString(readSize));
     }
     return 0;
 }

@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 0 to 3 use Bat/gpsconfig50.xml, 4 and 5 Bat/gpsconfig51.xml; 6 has no runner.
     const int rfType = input.ConsumeIntegralInRange(0, 6);
     const std::string file = rfType < 4 ? "Bat/gpsconfig50.xml" : "Bat/gpsconfig51.xml";
-    dlg.Settings()->m_nRfType = rfType;
     CVantrelDlgTestPeer peer(dlg);
+    peer.RunSettings().rfType = rfType;
     std::string& mainPort = peer.PortName(1);
     std::string& pairPort = peer.PortName(2);
     mainPort = input.ConsumeRandomLengthString(32);
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const PrivateProfile profile(FuzzWorkDir() / file);
     const std::string otherBefore = profile.GetString(otherSection, otherKey, kProfileMissing, std::string::npos);
-    dlg.WriteRunnerConfig();
+    dlg.Station().WriteRunnerConfig();
     if (rfType < 6) {
         if (Storable(mainPort))
             FUZZ_CHECK(profile.GetString("CONFIG", "acPortName", kProfileMissing, std::string::npos) == mainPort);

@@ -16,7 +16,7 @@
 // TTFF minus the truth (mean, worst, trials within 20 ms); the booked TTFF
 // minus the truth (mean, worst). Exits 1 when a wire TTFF is more than 20 ms
 // from the truth or a trial could not be compared.
-#include "HeadlessStation.h"
+#include "StationSession.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "sim/SimProcess.h"
@@ -84,7 +84,7 @@ public:
     {
         const fs::path truth = m_dir.Path() / (std::string(kind.name) + "-" + std::to_string(m_runs++) + ".jsonl");
         std::vector<std::unique_ptr<vantrel::simtest::SimProcess>> sims;
-        StationSettings settings;
+        SettingsOverlay settings;
         const ModuleModel& model = *ModuleModel::Named(kind.model);
         settings.model = model.index;
         if (model.throughRunner) {
@@ -107,12 +107,11 @@ public:
         }
 
         std::ostringstream printed;
-        HeadlessStation station(printed);
-        station.ApplySettings(settings);
-        if (!station.RunUntilReading())
+        StationSession station(printed, settings);
+        if (!station.RunUntilReading(station.Station().Settings().fixTimeout))
             throw std::runtime_error(std::string(kind.name) + ": the bring-up failed:\n" + printed.str());
         station.RunTtff(kind.startType, 120, m_options.trials);
-        return Compare(station.Window().TrialRecords(), vantrel::simtest::TrialFixes(truth, kind.source));
+        return Compare(station.Station().TrialRecords(), vantrel::simtest::TrialFixes(truth, kind.source));
     }
 
 private:

@@ -90,7 +90,7 @@ void Feed(benchmark::State& state, const std::vector<std::string>& reads, std::s
         // The reading loop empties the raw pane now and then; so does each pass.
         window.Dlg().SetDlgItemText(IDC_RAW, "");
         for (const std::string& read : reads)
-            window.Dlg().TakeNmeaRead(read);
+            window.Dlg().Station().TakeNmeaRead(read);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(state.iterations() * sentences),

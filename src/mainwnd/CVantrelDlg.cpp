@@ -29,28 +29,21 @@ const MessageEntry<CVantrelDlg> kMessageMap[] = {
 
 } // namespace
 
-CVantrelDlg::CVantrelDlg(IHost& host) : CDialog(host, MainDialogTemplate())
+CVantrelDlg::CVantrelDlg(IHost& host)
+    : CDialog(host, MainDialogTemplate()), m_rawPane(*this, IDC_RAW),
+      // Where the station waits for its worker, the window goes on serving
+      // its messages: an alert of the worker waits for them.
+      m_station([this](const std::function<bool()>& done) { Host().WaitPumping(done); })
 {
     m_skyView.SetChannelSource([this] { return SkySatellites(); });
-    // Every byte of the GPS stream, the restart exchange's replies included,
-    // as the port takes it in.
-    m_ports[0].SetStreamTap([this](std::uint64_t offset, std::string_view text) {
-        m_wireClock.Take(offset, text, [this](std::uint64_t at) { return m_ports[0].ArrivalOf(at); });
-    });
+    m_station.Subscribe(*this);
 }
 
 CVantrelDlg::~CVantrelDlg()
 {
     // Normally ended by OnDestroy; a window that was never shown or closed
     // still must not leave its worker running.
-    if (m_run.Joinable()) {
-        m_run.BeginClosing();
-        for (auto& port : m_ports) {
-            port.CancelExchanges();
-            port.Close();
-        }
-        m_run.Join();
-    }
+    m_station.Close();
 }
 
 bool CVantrelDlg::OnCmdMsg(Notify code, int id)
@@ -100,7 +93,7 @@ bool CVantrelDlg::OnInitDialog()
         OfferHotStart(true);
     SetCurSel(IDC_STARTTYPE, m_startType);
     EnableItem(IDC_STOP, false);
-    OpenLog();
+    m_station.OpenLog();
 
     UpdateData(false);
     return true;
@@ -131,13 +124,8 @@ void CVantrelDlg::OnSysCommand(unsigned command)
 void CVantrelDlg::OnDestroy()
 {
     UpdateData(true);
-    m_run.SetRunning(false);
-    EndWorker();
-    CloseLog();
-    m_run.SetModuleUp(false);
-    ClosePorts();
+    m_station.Close();
     KillTimer(kTtffTimer);
-    StopRunner();
     SaveSettings();
     CDialog::OnDestroy();
 }
@@ -151,7 +139,7 @@ SatTable CVantrelDlg::SatelliteTable() const
 SkyMarks CVantrelDlg::SkySatellites() const
 {
     std::lock_guard lock(m_satMutex);
-    if (m_allTalkers)
+    if (m_station.AllTalkers())
         return m_skyMarks;
     return SkyMarks(m_satChannels.begin(), m_satChannels.end());
 }

@@ -1,20 +1,16 @@
-// The NMEA receiver view: the intake of what the GPS port delivers, the
-// sentence handlers that paint what the receiver decoded (time, position,
-// fix, the satellite columns, the power verdict and the sky view), and the
-// framing of sentences that the station sends.
+// The NMEA receiver view: the sentence handlers that paint what the
+// station's receiver decoded (time, position, fix, the satellite columns,
+// the power verdict and the sky view).
 //
 // Everything here runs on the worker thread of a run. Controls change through
 // the dialog's locked state; the satellite table is written under its own lock
-// (the sky view paints from a copy); the fix flags are atomics.
+// (the sky view paints from a copy).
 #include "mainwnd/CVantrelDlg.h"
 
 #include "nmea/Constellation.h"
-#include "nmea/NmeaChecksum.h"
 #include "nmea/ReceiverText.h"
 #include "nmea/UsedSignal.h"
 #include "res/resource.h"
-#include "settings/ModuleModel.h"
-#include "settings/SET.h"
 
 #include <climits>
 #include <cmath>
@@ -47,36 +43,13 @@ int ClampToInt(long long value)
 
 } // namespace
 
-void CVantrelDlg::ReadNmea()
+NmeaFields CVantrelDlg::SplitNmeaFields(std::string_view sentence)
 {
-    TakeNmeaRead(m_ports[0].ReadText());
+    return ::SplitNmeaFields(sentence);
 }
 
-void CVantrelDlg::StartNmeaIntake()
+void CVantrelDlg::OnReceiver(const ReceiverState& state, unsigned updated)
 {
-    m_nmeaFramer.Clear();
-}
-
-void CVantrelDlg::TakeNmeaRead(const std::string& strRead)
-{
-    m_log.Write(strRead);
-    if (m_showRaw && !strRead.empty())
-        AppendRaw(strRead);
-    for (const std::string& piece : m_nmeaFramer.Cut(strRead)) {
-        DispatchNmeaPiece(piece);
-        if (m_pieceHandled)
-            m_pieceHandled();
-    }
-}
-
-void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
-{
-    // Some models' fix counts only when their chip reports it (PGLOR,FIX).
-    const ModuleModel* model = m_set ? ModuleModel::OfIndex(m_set->m_nModel) : nullptr;
-    m_receiver.SetChipReportDecidesFix(model && model->chipReportDecidesFix);
-    m_receiver.SetTalkers(m_allTalkers ? Talkers::All : Talkers::Gp);
-    const unsigned updated = m_receiver.Take(piece);
-    const ReceiverState& state = m_receiver.State();
     OnPglorFix(state, updated);
     OnGga(state, updated);
     OnRmc(state, updated);
@@ -84,61 +57,33 @@ void CVantrelDlg::DispatchNmeaPiece(const std::string& piece)
     OnGsv(state, updated);
 }
 
-NmeaFields CVantrelDlg::SplitNmeaFields(std::string_view sentence)
+// The chip's own fix report: FIXED.
+void CVantrelDlg::OnPglorFix(const ReceiverState& /*state*/, unsigned updated)
 {
-    return ::SplitNmeaFields(sentence);
-}
-
-std::string CVantrelDlg::AddNmeaChecksum(const std::string& text)
-{
-    // Seeded with '$', which a leading '$' cancels: the NMEA checksum of the
-    // characters after it.
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", NmeaChecksum(text) ^ static_cast<unsigned char>('$'));
-    return text + "*" + hex + "\r\n";
-}
-
-// The chip's own fix report: FIXED, and the flags the TTFF tick reads. Any
-// other piece ends the report.
-void CVantrelDlg::OnPglorFix(const ReceiverState& state, unsigned updated)
-{
-    if (!(updated & ReceiverUpdate::ChipFix)) {
-        m_chipFix = false;
+    if (!(updated & ReceiverUpdate::ChipFix))
         return;
-    }
     m_fixState.SetWindowText("FIXED");
     m_fixState.SetBackColor(kFixGreen);
-    // The time is in place before the flags that the TTFF tick reads.
-    m_chipTtff = state.chipTtff;
-    m_fixed = true;
-    m_chipFix = true;
 }
 
-// The time and position boxes, the fix label and the fix flag.
+// The time and position boxes and the fix label.
 void CVantrelDlg::OnGga(const ReceiverState& state, unsigned updated)
 {
     if (!(updated & ReceiverUpdate::Gga))
         return;
-    m_noPosition = state.noPosition;
     SetDlgItemText(IDC_UTCTIME, ReceiverText::Utc(state));
     SetDlgItemText(IDC_BJTIME, ReceiverText::Local(state));
     SetDlgItemText(IDC_LATITUDE, ReceiverText::Latitude(state));
     SetDlgItemText(IDC_LONGITUDE, ReceiverText::Longitude(state));
     SetDlgItemText(IDC_ALTITUDE, ReceiverText::Altitude(state));
 
-    m_fixQuality = state.quality;
-    const bool fix = state.fixReported;
-    if (fix) {
-        NoteFirstFix(state);
+    if (state.fixReported) {
         m_fixState.SetWindowText("FIXED");
         m_fixState.SetBackColor(kFixGreen);
     } else {
-        ForgetFirstFix();
         m_fixState.SetWindowText("NO FIX");
         m_fixState.SetBackColor(kPanelGrey);
     }
-    if (updated & ReceiverUpdate::FixFlag)
-        m_fixed = fix;
 }
 
 // The speed box.
@@ -172,7 +117,7 @@ void CVantrelDlg::OnGsa(const ReceiverState& state, unsigned updated)
 // Every system's talkers: the sky view marks every satellite in view.
 void CVantrelDlg::MarkSky(const ReceiverState& state)
 {
-    if (!m_allTalkers)
+    if (!m_station.AllTalkers())
         return;
     SkyMarks marks;
     for (const SkySatellite& satellite : state.sky)
@@ -190,7 +135,6 @@ void CVantrelDlg::OnGsv(const ReceiverState& state, unsigned updated)
         PaintSatellitesCleared();
     if (!(updated & ReceiverUpdate::Gsv))
         return;
-    m_satsInView = state.satsInView;
     {
         std::lock_guard lock(m_satMutex);
         for (int i = 0; i < kChannelCount; ++i) {
@@ -210,13 +154,6 @@ void CVantrelDlg::OnGsv(const ReceiverState& state, unsigned updated)
     if (updated & ReceiverUpdate::CycleComplete)
         m_skyView.OnRefresh();
     UpdatePowerVerdict(state);
-    NoteFixSignal(state);
-}
-
-void CVantrelDlg::ResetSatelliteDisplay()
-{
-    m_receiver.ClearSatellites();
-    PaintSatellitesCleared();
 }
 
 void CVantrelDlg::PaintSatellitesCleared()
@@ -240,10 +177,8 @@ void CVantrelDlg::PaintSatellitesCleared()
             m_skyView.OnRefresh();
         }
     }
-    m_satsInView = 0;
     SetPos(IDC_AVGPOWER_BAR, 0);
     m_fixState.SetBackColor(kPanelGrey);
-    m_fixed = false;
 }
 
 void CVantrelDlg::UpdatePowerVerdict(const ReceiverState& state)
@@ -251,7 +186,7 @@ void CVantrelDlg::UpdatePowerVerdict(const ReceiverState& state)
     // The channels' C/N0 texts are what the columns show; with every
     // system's talkers, the used satellites of every system count.
     std::optional<float> average = ReceiverText::PowerAverage(state.channels);
-    if (m_allTalkers) {
+    if (m_station.AllTalkers()) {
         const std::optional<double> used = UsedSignal::Of(state.sky).averageCn0;
         average = used ? std::optional<float>(static_cast<float>(*used)) : std::nullopt;
     }

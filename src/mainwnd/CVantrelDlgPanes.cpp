@@ -1,4 +1,5 @@
-// The status pane, the raw pane and the station log.
+// The status pane, the raw pane, the information line and the alerts: what
+// the station says, shown.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
@@ -26,13 +27,40 @@ void CVantrelDlg::AppendRaw(const std::string& text)
     AppendText(IDC_RAW, shown);
 }
 
-void CVantrelDlg::OpenLog()
+void CVantrelDlg::OnStatus(const vantrel::StatusLine& line)
 {
-    if (const std::string error = m_log.Open(); !error.empty())
-        AppendStatus("[FAIL:] log.txt cannot be written, nothing read is logged: " + error);
+    AppendStatus(line.text);
 }
 
-void CVantrelDlg::CloseLog()
+void CVantrelDlg::OnInfo(const std::string& text)
 {
-    m_log.Close();
+    SetDlgItemText(IDC_INFO, text);
+}
+
+void CVantrelDlg::OnAlert(const std::string& text)
+{
+    MessageBox(text, Template().caption);
+}
+
+void CVantrelDlg::OnRaw(const std::string& text)
+{
+    if (!m_showRaw)
+        return;
+    AppendRaw(text);
+    m_rawPane.AfterAppend(text);
+}
+
+void CVantrelDlg::OnSent(const std::string& text)
+{
+    AppendRaw(text);
+    m_rawPane.AfterAppend(text);
+}
+
+void CVantrelDlg::OnPhase(vantrel::StationPhase phase)
+{
+    // The reading loop begins: its output may be paused. A test that ends
+    // returns to reading without showing the button again.
+    const vantrel::StationPhase before = m_shownPhase.exchange(phase);
+    if (phase == vantrel::StationPhase::Reading && before == vantrel::StationPhase::BringingUp)
+        ShowItem(IDC_PAUSE, true);
 }

@@ -1,27 +1,30 @@
-// Config.ini (see StationConfig): loading it into the record and saving
-// the record; what the settings dialog tells the window.
+// The settings: the station's value shown in the settings dialog's record
+// and the window's edits, and taken back from them; what the settings
+// dialog tells the window.
 #include "mainwnd/CVantrelDlg.h"
 
 #include "res/resource.h"
 #include "settings/SET.h"
-#include "settings/StationConfig.h"
 
 #include <algorithm>
 
-namespace {
-const char* const kAllTalkers = "ALL";
-const char* const kGpTalkers = "GP";
-}
-
 void CVantrelDlg::LoadSettings()
 {
-    std::lock_guard lock(m_iniMutex);
-    m_ini.SetFile("Config.ini");
-    // Such a file is not rewritten either: nothing of it is lost. A note,
-    // not a failure: the station runs on its defaults.
-    if (const std::string problem = m_ini.Problem(); !problem.empty())
-        AppendStatus("[INFO] Config.ini could not be read, the defaults are used: " + problem);
-    const StationConfig config = StationConfig::Read(m_ini);
+    m_station.LoadSettings();
+    ShowSettings(m_station.Settings());
+    // A name that the file lacks keeps the one the record held.
+    m_station.SetSettings(ShownSettings());
+}
+
+void CVantrelDlg::SaveSettings()
+{
+    m_startType = GetCurSel(IDC_STARTTYPE);
+    m_station.SetSettings(ShownSettings());
+    m_station.SaveSettings();
+}
+
+void CVantrelDlg::ShowSettings(const StationConfig& config)
+{
     SET& set = *m_set;
     m_testTimes = config.testTimes;
     m_timeLimit = config.fixTimeout;
@@ -40,23 +43,15 @@ void CVantrelDlg::LoadSettings()
     set.m_nModel = config.model;
     set.m_nRfType = config.rfType;
     m_saveLog = config.saveLog ? 1 : 0;
-    m_jobId = config.jobId;
-    // A file without the key reads GP alone and is written without it until
-    // every talker is chosen.
-    m_talkersStored = config.talkers.has_value();
-    set.m_bAllTalkers = config.talkers == kAllTalkers ? 1 : 0;
-    m_allTalkers = set.m_bAllTalkers != 0;
+    set.m_bAllTalkers = m_station.AllTalkers() ? 1 : 0;
 }
 
-void CVantrelDlg::SaveSettings()
+StationConfig CVantrelDlg::ShownSettings() const
 {
-    m_startType = GetCurSel(IDC_STARTTYPE);
-    if (!m_settingsSaved)
-        return;
-    std::lock_guard lock(m_iniMutex);
-    m_ini.SetFile("Config.ini");
     const SET& set = *m_set;
-    StationConfig config;
+    // What the window does not show (the job, the talkers' key) stays.
+    StationConfig config = m_station.Settings();
+    config.testTimes = m_testTimes;
     config.fixTimeout = m_timeLimit;
     config.startType = m_startType;
     config.model = set.m_nModel;
@@ -68,17 +63,8 @@ void CVantrelDlg::SaveSettings()
     config.gpsBaud = set.m_nGpsBaud;
     config.mainBaud = set.m_nMainBaud;
     config.saveLog = m_saveLog != 0;
-    if (m_talkersStored || set.m_bAllTalkers)
-        config.talkers = set.m_bAllTalkers ? kAllTalkers : kGpTalkers;
-    if (!config.Write(m_ini)) {
-        // Said once until a save succeeds again, not at every OK and close.
-        if (!m_saveFailureShown)
-            AppendStatus("[FAIL] Config.ini could not be saved: " + m_ini.GetPath());
-        m_saveFailureShown = true;
-        return;
-    }
-    m_saveFailureShown = false;
-    m_talkersStored = config.talkers.has_value();
+    StationConfig::ChooseTalkers(config, set.m_bAllTalkers != 0);
+    return config;
 }
 
 void CVantrelDlg::StoredPortMissing(const std::string& port, const std::string& name)
@@ -106,7 +92,5 @@ void CVantrelDlg::StopRunForNewSettings()
 
 void CVantrelDlg::SettingsAccepted()
 {
-    m_allTalkers = m_set->m_bAllTalkers != 0;
-    m_settingsDone = true;
-    SaveSettings();
+    m_station.AcceptSettings(ShownSettings());
 }

@@ -80,3 +80,11 @@ bool StationConfig::Write(const CINI& ini) const
         values.emplace_back("Talkers", *talkers);
     return ini.WriteStrings(kSection, values);
 }
+
+void StationConfig::ChooseTalkers(StationConfig& config, bool all)
+{
+    if (all)
+        config.talkers = "ALL";
+    else if (config.talkers)
+        config.talkers = "GP";
+}

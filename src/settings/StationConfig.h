@@ -31,6 +31,12 @@ struct StationConfig {
     // "ALL" or "GP"; none when the file has no such key.
     std::optional<std::string> talkers;
 
+    // Whether the receiver reads every system's talkers.
+    bool AllTalkers() const { return talkers == "ALL"; }
+    // Every system's talkers or GP alone; a file without the key is written
+    // without it until every talker is chosen.
+    static void ChooseTalkers(StationConfig& config, bool all);
+
     // Where a stored port stands in the list offered now: a stored name
     // wins over the stored position, so that a port plugged in or taken
     // away does not shift the choice to another; a name that the list lacks

@@ -1,13 +1,11 @@
 // The monitor's epochs, taken from the window as its intake handles reads:
 // an epoch is given whole once the next one begins, however the reads cut it.
 #include "EpochMonitor.h"
-#include "HeadlessStation.h"
-#include "tests/support/ScopedWorkDir.h"
+#include "station/Station.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,16 +51,14 @@ protected:
     std::vector<ReceiverEpoch> Feed(const std::vector<std::string>& reads)
     {
         for (const std::string& read : reads)
-            m_station.Window().TakeNmeaRead(read);
+            m_station.TakeNmeaRead(read);
         return m_monitor.TakeEpochs();
     }
 
-    ScopedWorkDir m_dir; // the window's log.txt and Config.ini
-    std::ostringstream m_printed;
-    EpochMonitor m_monitor; // outlives the window that calls it
-    HeadlessStation m_station{m_printed};
+    EpochMonitor m_monitor; // outlives the station that calls it
+    vantrel::Station m_station;
 
-    void SetUp() override { m_monitor.Attach(m_station.Window()); }
+    void SetUp() override { m_monitor.Attach(m_station); }
 };
 
 TEST_F(EpochMonitorTest, EachEpochIsGivenWholeOnceTheNextBegins)
@@ -132,9 +128,9 @@ TEST_F(EpochMonitorTest, AnEpochWithoutFixHasNoPositionSpeedOrSignal)
 
 TEST_F(EpochMonitorTest, EveryTalkerGivesTheCountsBySystem)
 {
-    StationSettings settings;
-    settings.allTalkers = true;
-    m_station.ApplySettings(settings);
+    StationConfig settings = m_station.Settings();
+    StationConfig::ChooseTalkers(settings, true);
+    m_station.SetSettings(settings);
     const std::string epoch = "$GNGGA,120001.00,4807.0380,N,01131.0000,E,1,03,1.0,545.4,M,47.0,M,,*00\r\n"
                               "$GNGSA,A,3,04,09,,,,,,,,,,,2.0,1.0,1.7,1*00\r\n"
                               "$GNGSA,A,3,70,,,,,,,,,,,,2.0,1.0,1.7,2*00\r\n"

@@ -49,20 +49,20 @@ TEST_F(BringUpTest, EachModelIsBroughtUpWithItsStatusLinesInOrderAndThenRead)
 
         ASSERT_TRUE(RunUntilReading()) << ::testing::PrintToString(StatusLines());
         EXPECT_EQ(StatusLines(), row.lines);
-        EXPECT_TRUE(Window().ModuleUp());
+        EXPECT_TRUE(Window().Station().ModuleUp());
         // The loop shows what the module sends.
         EXPECT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_RAW).find("$GPGGA") != std::string::npos; },
                                10s));
         EXPECT_TRUE(Window().IsItemVisible(IDC_PAUSE));
-        EXPECT_TRUE(Window().Ports()[0].IsOpen());
+        EXPECT_TRUE(Window().Station().Ports()[0].IsOpen());
         if (row.model == kRx30) {
             // Main and PAIR belong to the runner, which runs in the JobID mode.
-            EXPECT_FALSE(Window().Ports()[1].IsOpen());
-            EXPECT_FALSE(Window().Ports()[2].IsOpen());
+            EXPECT_FALSE(Window().Station().Ports()[1].IsOpen());
+            EXPECT_FALSE(Window().Station().Ports()[2].IsOpen());
             const std::vector<std::vector<std::string>> runner = {{"Bat/gps50", "Bat/gpsconfig50.xml", "Periodic"}};
             EXPECT_EQ(Runners(), runner);
         } else {
-            EXPECT_EQ(Window().Ports()[1].IsOpen(), row.model != kRx20);
+            EXPECT_EQ(Window().Station().Ports()[1].IsOpen(), row.model != kRx20);
         }
         EXPECT_TRUE(MessageBoxTexts().empty());
         EndCase();
@@ -150,10 +150,10 @@ TEST_F(BringUpTest, EachFailureEndsTheRunWithWhatTheOperatorIsShown)
             EXPECT_EQ(boxes[0].text, row.box);
             EXPECT_FALSE(boxes[0].fromUiThread) << "the worker shows its own message boxes";
         }
-        EXPECT_EQ(Window().ModuleUp(), row.moduleUp);
+        EXPECT_EQ(Window().Station().ModuleUp(), row.moduleUp);
         if (!row.reads) {
-            EXPECT_FALSE(Window().Running());
-            for (const auto& port : Window().Ports())
+            EXPECT_FALSE(Window().Station().Running());
+            for (const auto& port : Window().Station().Ports())
                 EXPECT_FALSE(port.IsOpen());
         }
         EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), row.info.empty() ? "INFO:" : row.info);

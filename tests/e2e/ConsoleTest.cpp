@@ -36,7 +36,7 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
     const std::vector<Row> rows = {
         {"settings never confirmed", "", kRx10, Ports::None, "AT", "[INFO:] Set comport first.", kRed,
          [](ConsoleTest& t) {
-             for (const auto& port : t.Window().Ports())
+             for (const auto& port : t.Window().Station().Ports())
                  EXPECT_FALSE(port.IsOpen());
          }},
         {"AT passed, typed in lower case", "RX10", kRx10, Ports::Module, "at+cgpsstatus?",
@@ -66,12 +66,12 @@ TEST_F(ConsoleTest, EachCommandTakesItsRouteAndShowsItsOutcome)
         {"neither AT nor $", "RX10", kRx10, Ports::Module, "hello", "[INFO:] Not support the command!", kRed,
          nullptr},
         {"AT under the RX20", "RX20", kRx20, Ports::Module, "AT", "[INFO:] Main Com port no open!", kRed,
-         [](ConsoleTest& t) { EXPECT_TRUE(t.Window().Ports()[0].IsOpen()); }},
+         [](ConsoleTest& t) { EXPECT_TRUE(t.Window().Station().Ports()[0].IsOpen()); }},
         {"a port that cannot open", "", kRx10, Ports::Missing, "AT", "", kRed,
          [](ConsoleTest& t) {
              EXPECT_EQ(t.StatusLines().at(0), "[FAIL] Open COM port fail!");
              EXPECT_EQ(t.Window().GetDlgItemText(IDC_INFO), "[INFO] Please check COM port!");
-             for (const auto& port : t.Window().Ports())
+             for (const auto& port : t.Window().Station().Ports())
                  EXPECT_FALSE(port.IsOpen());
          }},
         {"empty port names", "", kRx10, Ports::Empty, "AT", "", kRed,
@@ -122,7 +122,7 @@ TEST_F(ConsoleTest, CommandsSentDuringARunTakeTurnsWithTheReadingLoop)
     ASSERT_TRUE(RunUntilReading());
     EXPECT_EQ(Station().Send(kWarmRestart), "[PASS:] The Command has send.");
     EXPECT_EQ(Station().Send("AT+CGPSSTATUS?"), "[PASS:] Command has send.");
-    EXPECT_TRUE(Window().Reading());
+    EXPECT_TRUE(Window().Station().Reading());
     // The loop goes on reading what the restarted module sends.
     Window().SetDlgItemText(IDC_RAW, "");
     EXPECT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_RAW).find("$GPGGA") != std::string::npos; },
@@ -138,18 +138,18 @@ TEST_F(ConsoleTest, AFailedPortCheckDuringARunEndsTheReadingLoopWithItsLine)
 
     // A port name cleared in the settings: the console's check closes every
     // port under the running session.
-    StationSettings cleared;
+    SettingsOverlay cleared;
     cleared.gps = "";
     Station().ApplySettings(cleared);
     EXPECT_EQ(Station().Send("AT"), "");
     EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"[INFO] Please select a COM port!"});
     // The loop sees the closed port at its next pass; the bound allows for a
     // loaded machine.
-    ASSERT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().WorkerEnded(); }, std::chrono::seconds(10)));
     EXPECT_EQ(LastStatusLine(), "[FAIL:] GPS COM port closed!please Run again.");
-    EXPECT_FALSE(Window().Running());
-    EXPECT_FALSE(Window().ModuleUp());
-    for (const auto& port : Window().Ports())
+    EXPECT_FALSE(Window().Station().Running());
+    EXPECT_FALSE(Window().Station().ModuleUp());
+    for (const auto& port : Window().Station().Ports())
         EXPECT_FALSE(port.IsOpen());
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
     EXPECT_FALSE(Window().IsItemEnabled(IDC_STOP));

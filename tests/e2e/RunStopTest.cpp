@@ -29,10 +29,10 @@ protected:
 
     void ExpectRunEnded()
     {
-        EXPECT_TRUE(Window().WorkerEnded());
-        EXPECT_FALSE(Window().Reading());
-        EXPECT_FALSE(Window().ModuleUp());
-        for (const auto& port : Window().Ports())
+        EXPECT_TRUE(Window().Station().WorkerEnded());
+        EXPECT_FALSE(Window().Station().Reading());
+        EXPECT_FALSE(Window().Station().ModuleUp());
+        for (const auto& port : Window().Station().Ports())
             EXPECT_FALSE(port.IsOpen());
     }
 };
@@ -47,13 +47,13 @@ TEST_F(RunStopTest, StopDuringReadingEndsTheLoopClosesThePortsAndLetsAFreshRunSt
 
         // A second Run while one is active does nothing.
         Window().UserCommand(ID_TOOLBAR_RUN);
-        EXPECT_TRUE(Window().Reading());
+        EXPECT_TRUE(Window().Station().Reading());
         EXPECT_EQ(StatusLines(), lines);
 
         Window().UserCommand(ID_TOOLBAR_STOP);
         // The loop leaves within one read; a read of a busy port returns in
         // about 2 s at most, the bound allows for a loaded machine.
-        EXPECT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, 10s));
+        EXPECT_TRUE(ServeUntil([this] { return Window().Station().WorkerEnded(); }, 10s));
         ExpectRunEnded();
         EXPECT_TRUE(Runners().empty());
         EXPECT_EQ(StatusLines(), lines) << "Stop writes no status line";
@@ -77,7 +77,7 @@ TEST_F(RunStopTest, AVanishedModuleEndsTheRunWithOneLineAndRunBringsItBack)
     EndSimulators();
     // Found by the next read, which returns in about 2 s; the bound allows
     // for a loaded machine.
-    EXPECT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, 20s));
+    EXPECT_TRUE(ServeUntil([this] { return Window().Station().WorkerEnded(); }, 20s));
     ExpectRunEnded();
     const std::string lost = "[FAIL:] GPS port " + link + " lost: the device hung up";
     const auto lines = StatusLines();
@@ -98,7 +98,7 @@ TEST_F(RunStopTest, StopDuringTheBringUpEndsTheRunWithTheFailureOfTheStepInProgr
 
     Window().UserCommand(ID_TOOLBAR_STOP);
     // The exchange on the closed port gives up at its time limit of 3 s.
-    ASSERT_TRUE(ServeUntil([this] { return Window().WorkerEnded(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().WorkerEnded(); }, 20s));
     ExpectRunEnded();
     EXPECT_EQ(LastStatusLine(), "[FAIL:] No GPS NMEA output!please check.");
 }
@@ -107,15 +107,15 @@ TEST_F(RunStopTest, RunAfterStopWaitsForTheStoppedWorkerThenStartsAFreshRun)
 {
     Apply(kRx10, StartModel(kRx10));
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ASSERT_TRUE(ServeUntil([this] { return Window().ModuleUp(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().ModuleUp(); }, 20s));
     // Stopped in the pause after the ports opened: the worker goes on into
     // the bring-up on closed ports and fails there, seconds later.
     Window().UserCommand(ID_TOOLBAR_STOP);
-    EXPECT_FALSE(Window().WorkerEnded());
+    EXPECT_FALSE(Window().Station().WorkerEnded());
 
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ASSERT_TRUE(ServeUntil([this] { return Window().Reading() || Window().WorkerEnded(); }, 40s));
-    EXPECT_TRUE(Window().Reading()) << ::testing::PrintToString(StatusLines());
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().Reading() || Window().Station().WorkerEnded(); }, 40s));
+    EXPECT_TRUE(Window().Station().Reading()) << ::testing::PrintToString(StatusLines());
 
     // The old run's lines end with its failure before the new run's begin.
     const auto lines = StatusLines();
@@ -148,7 +148,7 @@ TEST_F(RunStopTest, ClosingTheWindowDuringARunReturnsPromptlyAndClosesTheLogAndT
         } else {
             ASSERT_TRUE(RunUntilReading());
         }
-        ASSERT_TRUE(Window().LogOpen());
+        ASSERT_TRUE(Window().Station().LogOpen());
 
         const auto start = std::chrono::steady_clock::now();
         Window().DestroyWindow();
@@ -156,9 +156,9 @@ TEST_F(RunStopTest, ClosingTheWindowDuringARunReturnsPromptlyAndClosesTheLogAndT
         // few seconds allow for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         EXPECT_FALSE(Window().IsWindow());
-        EXPECT_FALSE(Window().LogOpen());
-        EXPECT_TRUE(Window().WorkerEnded());
-        for (const auto& port : Window().Ports())
+        EXPECT_FALSE(Window().Station().LogOpen());
+        EXPECT_TRUE(Window().Station().WorkerEnded());
+        for (const auto& port : Window().Station().Ports())
             EXPECT_FALSE(port.IsOpen());
         EXPECT_TRUE(Runners().empty());
         EndCase();

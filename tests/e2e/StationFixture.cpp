@@ -70,7 +70,7 @@ HeadlessStation& StationFixture::Station()
 
 void StationFixture::Apply(int model, const Ports& ports)
 {
-    StationSettings settings;
+    SettingsOverlay settings;
     settings.model = model;
     if (model == kRx30) {
         // The runner writes to the PAIR end; the null modem brings it to the
@@ -95,8 +95,8 @@ bool StationFixture::ServeUntil(const std::function<bool()>& done, std::chrono::
 bool StationFixture::RunUntilReading(std::chrono::seconds bound)
 {
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ServeUntil([this] { return Window().Reading() || Window().WorkerEnded(); }, bound);
-    return Window().Reading();
+    ServeUntil([this] { return Window().Station().Reading() || Window().Station().WorkerEnded(); }, bound);
+    return Window().Station().Reading();
 }
 
 std::vector<std::string> StationFixture::StatusLines()

@@ -118,7 +118,7 @@ TEST_F(TtffTest, AWindowThreadBlockedDuringATrialShortensTheTicksButNotTheWireTt
     bool blocked = false;
     ASSERT_TRUE(ServeUntil(
         [&] {
-            if (!blocked && Window().Cycle().Phase() == 2) {
+            if (!blocked && Window().Station().Cycle().Phase() == 2) {
                 // The window's thread stalls as in a long console exchange;
                 // the reading loop goes on.
                 blocked = true;
@@ -128,7 +128,7 @@ TEST_F(TtffTest, AWindowThreadBlockedDuringATrialShortensTheTicksButNotTheWireTt
         },
         60s));
 
-    const auto& records = Window().TrialRecords();
+    const auto& records = Window().Station().TrialRecords();
     ASSERT_EQ(records.size(), 1u);
     ASSERT_TRUE(records[0].passed) << ::testing::PrintToString(StatusLines());
     const auto fixes = simtest::TrialFixes(Truth(), "PSRF101");
@@ -167,7 +167,7 @@ TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
 {
     RunRx10({"--ignore-restarts"});
     // The power-on's hot start fixes within a second at this time scale.
-    ASSERT_TRUE(ServeUntil([this] { return Window().Fixed(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().Fixed(); }, 20s));
     PressStart(kWarm, 1, 2);
     // Two trials of one second and a tick each, and their restart exchanges.
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
@@ -175,7 +175,7 @@ TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
                                                        "[FAIL:] [2 T]Warm Start TTFF test timeout!"}));
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
-    EXPECT_TRUE(Window().Fixed()) << "the module kept its fix";
+    EXPECT_TRUE(Window().Station().Fixed()) << "the module kept its fix";
     const auto records = TrialCsv::ReadFile("ttff.csv");
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {
@@ -222,13 +222,13 @@ TEST_F(TtffTest, StartDuringTheBringUpIsAcceptedWhileTheRunGoesOnToRead)
     Apply(kRx10, StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1", "--truth", Truth()}));
     Window().SetDlgItemText(IDC_TIMELIMIT, "5");
     Window().UserCommand(ID_TOOLBAR_RUN);
-    ASSERT_TRUE(ServeUntil([this] { return Window().ModuleUp(); }, 20s));
+    ASSERT_TRUE(ServeUntil([this] { return Window().Station().ModuleUp(); }, 20s));
     // The ports are open: Start is taken while the worker still brings the
     // module up, and both exchange the edits' values on their own threads.
     PressStart(kCold, 5, 1);
     EXPECT_TRUE(MessageBoxTexts().empty());
-    EXPECT_TRUE(ServeUntil([this] { return Window().Reading() || Window().WorkerEnded(); }, 40s));
-    EXPECT_TRUE(Window().Reading()) << ::testing::PrintToString(StatusLines());
+    EXPECT_TRUE(ServeUntil([this] { return Window().Station().Reading() || Window().Station().WorkerEnded(); }, 40s));
+    EXPECT_TRUE(Window().Station().Reading()) << ::testing::PrintToString(StatusLines());
     EXPECT_TRUE(ServeUntil([this] { return !TestRunning(); }, 40s));
 }
 
@@ -276,7 +276,7 @@ protected:
         std::vector<std::string> args = {"--model", "RX20", "--time-scale", "20", "--seed", "1"};
         args.insert(args.end(), fault.begin(), fault.end());
         const Ports ports = StartSim(args);
-        StationSettings settings;
+        SettingsOverlay settings;
         settings.model = model;
         settings.gps = settings.main = settings.pair = ports.at("gps");
         Station().ApplySettings(settings);
@@ -294,7 +294,7 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
 
     // A fix that has not gone away keeps the trial waiting.
     Tick(5);
-    EXPECT_EQ(Window().Cycle().Phase(), 1);
+    EXPECT_EQ(Window().Station().Cycle().Phase(), 1);
     CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 299);
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] [Testing TTFF: 29.0 s]");
@@ -335,7 +335,7 @@ TEST_F(TtffCycleTest, AFixKeptAfterTheRestartTimesOutTheTrialAtTheLimit)
         SCOPED_TRACE(trial);
         // Each trial's wait for the fix to go counts from its own restart.
         Tick(450);
-        EXPECT_EQ(Window().Cycle().Phase(), 1);
+        EXPECT_EQ(Window().Station().Cycle().Phase(), 1);
         EXPECT_EQ(StatusLines().size(), static_cast<std::size_t>(trial - 1));
         Tick(1);
         EXPECT_EQ(LastStatusLine(), "[FAIL:] [" + std::to_string(trial) + " T]Warm Start TTFF test timeout!");
@@ -344,8 +344,8 @@ TEST_F(TtffCycleTest, AFixKeptAfterTheRestartTimesOutTheTrialAtTheLimit)
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
     EXPECT_FALSE(TestRunning());
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
-    ASSERT_EQ(Window().TrialRecords().size(), 2u);
-    EXPECT_FALSE(Window().TrialRecords()[1].passed);
+    ASSERT_EQ(Window().Station().TrialRecords().size(), 2u);
+    EXPECT_FALSE(Window().Station().TrialRecords()[1].passed);
 }
 
 TEST_F(TtffCycleTest, ARestartSentenceWithoutAnswerFailsWithItsLines)
@@ -369,14 +369,14 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     Window().UserClicked(IDC_START);
     // An epoch with a position, ending in the chip's report.
     const std::string report =
-        CVantrelDlg::AddNmeaChecksum("$GPGGA,120000.00,3150.0000,N,11720.0000,E,1,08,1.10,50.0,M,0.0,M,,") +
-        CVantrelDlg::AddNmeaChecksum("$PGLOR,FIX,50.0");
+        vantrel::Station::AddNmeaChecksum("$GPGGA,120000.00,3150.0000,N,11720.0000,E,1,08,1.10,50.0,M,0.0,M,,") +
+        vantrel::Station::AddNmeaChecksum("$PGLOR,FIX,50.0");
 
     // The report ends with its read: a later tick counts its own time.
     Tick(1 + 5);
-    Window().TakeNmeaRead(report);
-    ASSERT_TRUE(Window().Fixed());
-    EXPECT_FALSE(Window().ChipFix());
+    Window().Station().TakeNmeaRead(report);
+    ASSERT_TRUE(Window().Station().Fixed());
+    EXPECT_FALSE(Window().Station().ChipFix());
     Tick(2);
     EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[PASS:] [1 T]TTFF  0.6s, AVG TTFF: 0.6s",
                                                         "[INFO:] [1 T]Wire TTFF not measured"}));
@@ -385,7 +385,7 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     // value, even above the time limit.
     CVantrelDlgTestPeer(Window()).Fixed() = false;
     Tick(1 + 2);
-    Window().TakeNmeaRead(report);
+    Window().Station().TakeNmeaRead(report);
     CVantrelDlgTestPeer(Window()).ChipFix() = true;
     Tick(2);
     EXPECT_EQ(StatusLines().end()[-2], "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");

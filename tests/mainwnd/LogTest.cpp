@@ -39,7 +39,7 @@ TEST_F(Log, AnUnopenableLogLeavesTheStationWithoutOne)
 {
     std::filesystem::create_directory("log.txt");
     Start();
-    EXPECT_FALSE(dlg->LogOpen());
+    EXPECT_FALSE(dlg->Station().LogOpen());
     Close();
 }
 

@@ -15,7 +15,7 @@ protected:
     void Start()
     {
         dlg = std::make_unique<CVantrelDlg>(host);
-        dlg->SetDateSource([] {
+        dlg->Station().SetDateSource([] {
             std::tm date{};
             date.tm_year = 2012 - 1900;
             date.tm_mon = 0;

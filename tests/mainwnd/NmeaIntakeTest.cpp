@@ -1,7 +1,7 @@
 // The NMEA intake: field splitting, checksum framing, cutting reads into
 // pieces, the dispatch order, sentences split across reads, NUL bytes, the
 // log, and the intake on a worker thread.
-#include "mainwnd/LogWriteError.h"
+#include "station/LogWriteError.h"
 #include "nmea/NmeaFramer.h"
 #include "tests/mainwnd/NmeaViewFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -75,7 +75,7 @@ TEST(AddNmeaChecksum, AppendsTwoLowerCaseHexDigitsAndCrLf)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CVantrelDlg::AddNmeaChecksum(c.text), c.framed);
+        EXPECT_EQ(vantrel::Station::AddNmeaChecksum(c.text), c.framed);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F(NmeaIntake, ChipFixLastsUntilTheNextPieceSoNoReadEndsWithIt)
     Feed("$PGLOR,FIX,3.8*3A\r\n");
     EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
     EXPECT_EQ(Back(IDC_FIXSTATE), kFixGreen);
-    EXPECT_TRUE(dlg->Fixed());
-    EXPECT_FLOAT_EQ(dlg->ChipTtff(), 3.8f);
-    EXPECT_FALSE(dlg->ChipFix()) << "the final empty piece clears it";
+    EXPECT_TRUE(dlg->Station().Fixed());
+    EXPECT_FLOAT_EQ(dlg->Station().ChipTtff(), 3.8f);
+    EXPECT_FALSE(dlg->Station().ChipFix()) << "the final empty piece clears it";
 }
 
 TEST_F(NmeaIntake, HandlersRunInTableOrderOnEveryPiece)
@@ -148,7 +148,7 @@ TEST_F(NmeaIntake, HandlersRunInTableOrderOnEveryPiece)
     // GGA of quality 0 has the last word.
     Feed("$GPGGA,062512.00,3150.7192,N,11711.9278,E,0,08,1.0,54.1,M,0.0,M,,PGLOR,FIX*5C\r\n");
     EXPECT_EQ(Text(IDC_FIXSTATE), "NO FIX");
-    EXPECT_FALSE(dlg->Fixed());
+    EXPECT_FALSE(dlg->Station().Fixed());
 }
 
 TEST_F(NmeaIntake, NamesAreFoundAnywhereButOnlyForTheGpTalker)
@@ -192,7 +192,7 @@ TEST_F(NmeaIntake, SplitSentenceIsParsedOnceWhole)
 TEST_F(NmeaIntake, ANewRunForgetsTextLeftByTheLastOne)
 {
     Feed("$GPGGA,062512.00,3150.7192,N,11711");
-    dlg->StartNmeaIntake();
+    dlg->Station().StartNmeaIntake();
     Feed(".9278,E,1,08,1.0,54.1,M,0.0,M,,*5C\r\n");
     EXPECT_EQ(Text(IDC_UTCTIME), "");
 }
@@ -249,7 +249,7 @@ protected:
 
 TEST_F(NmeaIntakeOnFullDisk, AFailedLogWriteThrowsBeforeTheReadIsShownOrHandled)
 {
-    ASSERT_TRUE(dlg->LogOpen());
+    ASSERT_TRUE(dlg->Station().LogOpen());
     EXPECT_NO_THROW(Feed("")) << "an empty read writes nothing";
     try {
         Feed(kGgaFixed);
@@ -259,7 +259,7 @@ TEST_F(NmeaIntakeOnFullDisk, AFailedLogWriteThrowsBeforeTheReadIsShownOrHandled)
     }
     EXPECT_EQ(Text(IDC_RAW), "");
     EXPECT_EQ(Text(IDC_UTCTIME), "");
-    EXPECT_TRUE(dlg->LogOpen()) << "the log stays marked open";
+    EXPECT_TRUE(dlg->Station().LogOpen()) << "the log stays marked open";
 }
 
 TEST_F(NmeaIntake, WorkerFeedsWhileTheUiThreadReadsTheView)
@@ -280,8 +280,8 @@ TEST_F(NmeaIntake, WorkerFeedsWhileTheUiThreadReadsTheView)
     while (!done) {
         const SatTable table = dlg->SatelliteTable();
         EXPECT_TRUE(table[0].prn.empty() || table[0].prn == "14");
-        (void)dlg->Fixed();
-        (void)dlg->ChipTtff();
+        (void)dlg->Station().Fixed();
+        (void)dlg->Station().ChipTtff();
         (void)dlg->Snapshot(IDC_SV_FIRST);
         ++reads;
     }

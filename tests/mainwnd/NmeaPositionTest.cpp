@@ -55,9 +55,9 @@ TEST_F(NmeaPosition, GgaFillsTheBoxesAndDecidesTheFix)
         EXPECT_EQ(Text(IDC_ALTITUDE), c.altitude);
         EXPECT_EQ(Text(IDC_FIXSTATE), c.fixState);
         EXPECT_EQ(Back(IDC_FIXSTATE), c.fixBack);
-        EXPECT_EQ(dlg->Fixed(), c.fixed);
-        EXPECT_EQ(dlg->NoPosition(), c.noPosition);
-        EXPECT_EQ(dlg->FixQuality(), c.quality);
+        EXPECT_EQ(dlg->Station().Fixed(), c.fixed);
+        EXPECT_EQ(dlg->Station().NoPosition(), c.noPosition);
+        EXPECT_EQ(dlg->Station().FixQuality(), c.quality);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(NmeaPosition, EveryQualityButOneAndTwoIsNoFixForEveryModel)
             Feed(std::string("$GPGGA,062512.00,3150.7192,N,11711.9278,E,") + quality + ",08,1.0,54.1,M,,,,*00\r\n");
             const bool fix = std::string(quality) == "1" || std::string(quality) == "2";
             EXPECT_EQ(Text(IDC_FIXSTATE), fix ? "FIXED" : "NO FIX");
-            EXPECT_EQ(dlg->Fixed(), fix);
+            EXPECT_EQ(dlg->Station().Fixed(), fix);
         }
     }
 }
@@ -81,14 +81,14 @@ TEST_F(NmeaPosition, Rx30FixesOnlyWhenItsChipReportsIt)
 {
     SetModel(kRx30);
     Feed(kGgaFixed);
-    EXPECT_FALSE(dlg->Fixed());
+    EXPECT_FALSE(dlg->Station().Fixed());
     Feed("$PGLOR,FIX,12.5*3A\r\n");
-    EXPECT_TRUE(dlg->Fixed());
-    EXPECT_FLOAT_EQ(dlg->ChipTtff(), 12.5f);
+    EXPECT_TRUE(dlg->Station().Fixed());
+    EXPECT_FLOAT_EQ(dlg->Station().ChipTtff(), 12.5f);
     Feed(kGgaFixed);
-    EXPECT_TRUE(dlg->Fixed()) << "a GGA with a fix keeps the chip's fix";
+    EXPECT_TRUE(dlg->Station().Fixed()) << "a GGA with a fix keeps the chip's fix";
     Feed(kGgaEmpty);
-    EXPECT_FALSE(dlg->Fixed());
+    EXPECT_FALSE(dlg->Station().Fixed());
 }
 
 TEST_F(NmeaPosition, RmcShowsTheSpeedInKilometresPerHour)
@@ -172,7 +172,7 @@ TEST_F(NmeaPosition, EveryTalkerIsReadOnlyWhenTheSettingsSaySo)
     Feed(epoch);
     EXPECT_EQ(Text(IDC_UTCTIME), "06:25:12");
     EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
-    EXPECT_TRUE(dlg->Fixed());
+    EXPECT_TRUE(dlg->Station().Fixed());
     EXPECT_EQ(Text(IDC_SV_FIRST), "G05");
     EXPECT_EQ(Text(IDC_SV_FIRST + 1), "R06");
     EXPECT_EQ(Text(IDC_SV_FIRST + 2), "G12");

@@ -180,7 +180,7 @@ TEST_F(NmeaSatellites, WithoutAPositionEveryOtherPieceBlanksTheDisplay)
     EXPECT_EQ(Pos(IDC_AVGPOWER_BAR), 0);
     EXPECT_EQ(Text(IDC_FIXSTATE), "NO FIX");
     EXPECT_EQ(Back(IDC_FIXSTATE), kPanelGrey);
-    EXPECT_FALSE(dlg->Fixed());
+    EXPECT_FALSE(dlg->Station().Fixed());
     // Five repaint requests per channel, twice: the GGA piece and the empty
     // piece that ends the read.
     EXPECT_EQ(host.Changes(IDC_SKYVIEW), 2 * 60);
@@ -195,11 +195,11 @@ TEST_F(NmeaSatellites, ResetKeepsTheFixLabelTextAndFlagsOfTheGsvCycle)
 {
     Feed(Gsv(3, 1) + Gsv(3, 2));
     Feed("$PGLOR,FIX,1.0*00\r\n");
-    ASSERT_TRUE(dlg->Fixed());
-    dlg->ResetSatelliteDisplay();
+    ASSERT_TRUE(dlg->Station().Fixed());
+    dlg->Station().ResetSatelliteDisplay();
     EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
     EXPECT_EQ(Back(IDC_FIXSTATE), kPanelGrey);
-    EXPECT_FALSE(dlg->Fixed());
+    EXPECT_FALSE(dlg->Station().Fixed());
     host.ResetCounts();
     Feed(Gsv(3, 3));
     EXPECT_EQ(host.Changes(IDC_SKYVIEW), 1) << "messages 1 and 2 still count for the cycle";

@@ -72,13 +72,20 @@ protected:
         dlg->InitDialog();
     }
 
-    void Feed(const std::string& read) { dlg->TakeNmeaRead(read); }
+    void Feed(const std::string& read) { dlg->Station().TakeNmeaRead(read); }
     std::string Text(int id) const { return dlg->GetDlgItemText(id); }
     COLORREF Back(int id) const { return dlg->GetItemBackColor(id); }
     COLORREF TextColour(int id) const { return dlg->GetItemTextColor(id); }
     COLORREF BarColour(int id) const { return dlg->GetBarColor(id); }
     int Pos(int id) const { return dlg->GetPos(id); }
-    void SetModel(int model) { dlg->Settings()->m_nModel = model; }
+    // As an OK of the settings dialog with the model chosen.
+    void SetModel(int model)
+    {
+        dlg->Settings()->m_nModel = model;
+        StationConfig settings = dlg->Station().Settings();
+        settings.model = model;
+        dlg->Station().SetSettings(settings);
+    }
 
     ScopedWorkDir workDir;
     CountingHost host;

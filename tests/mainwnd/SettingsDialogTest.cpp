@@ -144,8 +144,8 @@ TEST_F(SettingsDialog, CancelLeavesTheRecordTheStartTypesAndTheRunAsTheyWere)
         });
         EXPECT_EQ(record(), active);
         EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
-        EXPECT_TRUE(dlg->Running());
-        EXPECT_TRUE(dlg->ModuleUp());
+        EXPECT_TRUE(dlg->Station().Running());
+        EXPECT_TRUE(dlg->Station().ModuleUp());
         EXPECT_EQ(ReadFileBytes("Config.ini"), stored);
     }
 }
@@ -279,19 +279,19 @@ TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRunOnOkOnly)
         CVantrelDlgTestPeer(*dlg).Run().SetModuleUp(true);
         OpenSetup([&](CDialog& d) {
             d.UserSelected(id, 1);
-            EXPECT_TRUE(dlg->Running()) << "the run goes on while the dialog is open";
+            EXPECT_TRUE(dlg->Station().Running()) << "the run goes on while the dialog is open";
             return IDCANCEL;
         });
-        EXPECT_TRUE(dlg->Running());
-        EXPECT_TRUE(dlg->ModuleUp());
+        EXPECT_TRUE(dlg->Station().Running());
+        EXPECT_TRUE(dlg->Station().ModuleUp());
 
         OpenSetup([id](CDialog& d) {
             d.UserSelected(id, 1);
             d.UserClicked(IDOK);
             return d.ModalResult();
         });
-        EXPECT_FALSE(dlg->Running());
-        EXPECT_FALSE(dlg->ModuleUp());
+        EXPECT_FALSE(dlg->Station().Running());
+        EXPECT_FALSE(dlg->Station().ModuleUp());
     }
     // OK without a change leaves the run alone.
     CVantrelDlgTestPeer(*dlg).Run().SetRunning(true);
@@ -299,7 +299,7 @@ TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRunOnOkOnly)
         d.UserClicked(IDOK);
         return d.ModalResult();
     });
-    EXPECT_TRUE(dlg->Running());
+    EXPECT_TRUE(dlg->Station().Running());
 }
 
 } // namespace

@@ -135,13 +135,13 @@ TEST_F(StartupAndClose, EscapeEndsTheWindowAndClosingSavesLogsAndStops)
     dlg->SetDlgItemText(IDC_TIMELIMIT, "30");
     dlg->SetCheck(IDC_SAVELOG, 0);
     dlg->SetTimer(1, 100);
-    ASSERT_TRUE(dlg->LogOpen());
+    ASSERT_TRUE(dlg->Station().LogOpen());
 
     dlg->UserKey(Msg{MsgType::KeyDown, Key::Escape, IDC_START, false});
     EXPECT_EQ(dlg->ModalResult(), IDCANCEL);
     Close();
 
-    EXPECT_FALSE(dlg->LogOpen());
+    EXPECT_FALSE(dlg->Station().LogOpen());
     EXPECT_FALSE(host.IsTimerRunning(*dlg, 1));
     const std::string config = ReadFileBytes("Config.ini");
     EXPECT_NE(config.find("FixTimeout=30\r\n"), std::string::npos) << config;

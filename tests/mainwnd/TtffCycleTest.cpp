@@ -1,6 +1,6 @@
 // The TTFF test's counting, tick by tick, without a window: when a trial
 // starts counting, what it books, and when it times out.
-#include "mainwnd/TtffCycle.h"
+#include "station/TtffCycle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The TTFF timed on the wire, fed texts of the GPS stream with a clock that
 // makes each byte of the stream arrive one millisecond after the one before.
-#include "mainwnd/WireClock.h"
+#include "station/WireClock.h"
 #include "nmea/NmeaChecksum.h"
 
 #include <gtest/gtest.h>

@@ -31,11 +31,11 @@ TEST_F(FileFaultTest, FullDiskUnderLogEndsTheRunAndStopAndRunStaySafe)
         Dlg().UserCommand(ID_TOOLBAR_RUN);
         // The first read the loop logs fails: the run ends like a failed
         // bring-up step, its ports closed, the log still marked open.
-        ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); })) << Status();
-        EXPECT_FALSE(Dlg().Reading());
-        EXPECT_FALSE(Dlg().Running());
-        EXPECT_FALSE(Dlg().Ports()[0].IsOpen());
-        EXPECT_TRUE(Dlg().LogOpen());
+        ASSERT_TRUE(ServeUntil([this] { return Dlg().Station().WorkerEnded(); })) << Status();
+        EXPECT_FALSE(Dlg().Station().Reading());
+        EXPECT_FALSE(Dlg().Station().Running());
+        EXPECT_FALSE(Dlg().Station().Ports()[0].IsOpen());
+        EXPECT_TRUE(Dlg().Station().LogOpen());
         EXPECT_NE(Status().find("[INFO:] GPS NMEA output pass!"), std::string::npos) << Status();
         EXPECT_TRUE(Stop());
     }
@@ -48,7 +48,7 @@ TEST_F(FileFaultTest, SpecialFilesInPlaceOfTheStationsFilesAreRefusedAtOnce)
     ASSERT_EQ(::mkfifo("log.txt", 0600), 0);
     ASSERT_EQ(::mkfifo("ttff.csv", 0600), 0);
     MakeStation();
-    EXPECT_FALSE(Dlg().LogOpen());
+    EXPECT_FALSE(Dlg().Station().LogOpen());
     EXPECT_NE(Status().find("[FAIL:] log.txt cannot be written, nothing read is logged: log.txt: a FIFO, not a regular "
                             "file"),
               std::string::npos)

@@ -40,7 +40,7 @@ TEST_F(OutsideInputTest, RunnerGetsTheJobIdAsOneArgumentWithoutAShell)
     UseRx30(pair, mainPort.SlavePath());
 
     EXPECT_FALSE(Run()) << Status();
-    ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); })) << "the failed run did not end";
+    ASSERT_TRUE(ServeUntil([this] { return Dlg().Station().WorkerEnded(); })) << "the failed run did not end";
     EXPECT_EQ(ReadFileBytes("runner.args"), "2\nBat/gpsconfig50.xml\n" + kShellText + "\n");
     EXPECT_FALSE(AnythingInjected());
     station.reset();
@@ -61,15 +61,15 @@ TEST_F(OutsideInputTest, PortNamesAddNoLineOrSectionToConfigIniOrTheRunnerConfig
         fs::remove("Bat/gpsconfig50.xml");
         MakeStation();
         // The window saves what it is given; a command-line station would not.
-        Dlg().SetSettingsSaved(true);
-        StationSettings settings;
+        Dlg().Station().SetSettingsSaved(true);
+        SettingsOverlay settings;
         settings.model = ModelIndex("RX30");
         settings.gps = name;
         settings.main = name;
         settings.pair = name;
         settings.rfType = 0;
         station->ApplySettings(settings);
-        Dlg().WriteRunnerConfig();
+        Dlg().Station().WriteRunnerConfig();
         station.reset();
 
         for (const char* file : {"Config.ini", "Bat/gpsconfig50.xml"}) {
@@ -98,7 +98,7 @@ TEST_F(OutsideInputTest, PortNameOpensExactlyThatDeviceAndCreatesNothing)
         UseGpsOnly(name);
         EXPECT_FALSE(Run()) << Status();
         EXPECT_NE(Status().find("[INFO] " + name + ": "), std::string::npos) << Status();
-        ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); }));
+        ASSERT_TRUE(ServeUntil([this] { return Dlg().Station().WorkerEnded(); }));
         station.reset();
     }
     EXPECT_FALSE(AnythingInjected());

@@ -59,7 +59,7 @@ TEST_F(RunnerFaultTest, BringUpFailsWithItsStatusLineAndAWorkingRunnerRecovers)
         }
         Dlg().SetDlgItemText(IDC_STATUS, "");
         EXPECT_FALSE(Run()) << Status();
-        ASSERT_TRUE(ServeUntil([this] { return Dlg().WorkerEnded(); })) << "the failed run did not end";
+        ASSERT_TRUE(ServeUntil([this] { return Dlg().Station().WorkerEnded(); })) << "the failed run did not end";
         EXPECT_NE(Status().find(fault.statusLine), std::string::npos) << Status();
         const std::string pidText = ReadFileBytes("runner.pid");
 

@@ -49,7 +49,7 @@ protected:
     // the wait for NMEA, so that a silent module fails the run quickly.
     void UseGpsOnly(const std::string& gps)
     {
-        StationSettings settings;
+        SettingsOverlay settings;
         settings.model = ModelIndex("RX20");
         settings.gps = gps;
         settings.gpsBaud = 115200;
@@ -62,7 +62,7 @@ protected:
     // runner one end and reads the other as its GPS port.
     void UseRx30(const std::map<std::string, std::string>& pair, const std::string& mainPort)
     {
-        StationSettings settings;
+        SettingsOverlay settings;
         settings.model = ModelIndex("RX30");
         settings.gps = pair.at("pair0.b");
         settings.main = mainPort;
@@ -86,15 +86,15 @@ protected:
     bool Run()
     {
         Dlg().UserCommand(ID_TOOLBAR_RUN);
-        ServeUntil([this] { return Dlg().Reading() || Dlg().WorkerEnded(); });
-        return Dlg().Reading();
+        ServeUntil([this] { return Dlg().Station().Reading() || Dlg().Station().WorkerEnded(); });
+        return Dlg().Station().Reading();
     }
 
     // The tool-bar Stop; true when the worker of the run has ended after it.
     bool Stop()
     {
         Dlg().UserCommand(ID_TOOLBAR_STOP);
-        return ServeUntil([this] { return Dlg().WorkerEnded(); });
+        return ServeUntil([this] { return Dlg().Station().WorkerEnded(); });
     }
 
     std::string Status() { return Dlg().GetDlgItemText(IDC_STATUS); }

@@ -1,5 +1,6 @@
 #include "ConsoleSendCommand.h"
 
+#include "StationSession.h"
 #include "TerminalText.h"
 #include "WorkingDirectory.h"
 
@@ -19,13 +20,12 @@ void ConsoleSendCommand::Run() const
     m_station.Check("send");
     std::filesystem::create_directories(m_station.WorkDir());
     const WorkingDirectory inside(m_station.WorkDir());
-    std::string outcome;
+    vantrel::ConsoleReply reply;
     {
-        HeadlessStation station(std::cout);
-        station.ApplySettings(m_station.Settings());
-        outcome = station.Send(m_command);
+        StationSession session(std::cout, m_station.Settings());
+        reply = session.Station().Send(m_command);
     }
-    std::cout << TerminalText::Escape(outcome) << '\n';
-    if (outcome.rfind("[PASS:]", 0) != 0)
+    std::cout << TerminalText::Escape(reply.text) << '\n';
+    if (reply.kind != vantrel::ConsoleReply::Kind::Pass)
         throw CLI::RuntimeError(1);
 }

@@ -1,13 +1,11 @@
 #include "EpochMonitor.h"
 
-#include "mainwnd/CVantrelDlg.h"
-
 #include <utility>
 
-void EpochMonitor::Attach(CVantrelDlg& dlg)
+void EpochMonitor::Attach(vantrel::Station& station)
 {
     m_start = Clock::now();
-    dlg.WatchNmeaIntake([this, &dlg] { PieceHandled(dlg); });
+    station.Subscribe(*this);
 }
 
 std::vector<ReceiverEpoch> EpochMonitor::TakeEpochs()
@@ -16,10 +14,10 @@ std::vector<ReceiverEpoch> EpochMonitor::TakeEpochs()
     return std::exchange(m_completed, {});
 }
 
-void EpochMonitor::PieceHandled(const CVantrelDlg& dlg)
+void EpochMonitor::OnReceiver(const ReceiverState& state, unsigned /*updated*/)
 {
     const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
-    ReceiverEpoch now = ReceiverEpoch::FromState(dlg.Receiver(), seconds);
+    ReceiverEpoch now = ReceiverEpoch::FromState(state, seconds);
     if (m_current && now.utc != m_current->utc) {
         std::lock_guard lock(m_mutex);
         m_completed.push_back(std::move(*m_current));

@@ -2,6 +2,7 @@
 
 #include "EpochMonitor.h"
 #include "MonitorSummary.h"
+#include "StationSession.h"
 #include "TerminalText.h"
 #include "UsageError.h"
 #include "WorkingDirectory.h"
@@ -57,27 +58,23 @@ void MonitorCommand::Run() const
     bool reading = false;
     bool endedByItself = false;
     {
-        HeadlessStation station(m_json ? std::cerr : std::cout);
-        station.ApplySettings(m_station.Settings());
-        const SignalWatcher signals([&] {
-            stopAsked = true;
-            station.Host().Post([] {});
-        });
-        monitor.Attach(station.Window());
-        reading = station.RunUntilReading([&] { return stopAsked.load(); });
+        StationSession session(m_json ? std::cerr : std::cout, m_station.Settings());
+        const SignalWatcher signals([&] { stopAsked = true; });
+        monitor.Attach(session.Station());
+        reading = session.RunUntilReading(session.Station().Settings().fixTimeout, [&] { return stopAsked.load(); });
         if (reading) {
             const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                 std::chrono::duration<double>(m_seconds));
             const auto timeUp = [&] { return m_seconds > 0 && Clock::now() >= end; };
-            station.ServeUntil([&] {
+            StationSession::WaitUntil([&] {
                 print();
                 if (stopAsked || timeUp())
                     return true;
-                endedByItself = station.Window().WorkerEnded();
+                endedByItself = session.Station().WorkerEnded();
                 return endedByItself;
             });
         }
-        // Closing the window ends the run; epochs completed meanwhile still count.
+        // Closing the station ends the run; epochs completed meanwhile still count.
     }
     print();
     out << (m_json ? TerminalText::JsonLine(summary.ToJson()) : TerminalText::Escape(summary.Line())) << '\n';

@@ -9,7 +9,7 @@
 #include "framework/CHeadlessHost.h"
 #include "platform/RegularFile.h"
 #include "mainwnd/CVantrelDlg.h"
-#include "mainwnd/LogWriteError.h"
+#include "station/LogWriteError.h"
 #include "res/resource.h"
 #include "settings/SET.h"
 
@@ -125,46 +125,6 @@ private:
     CVantrelDlg m_dlg;
 };
 
-// The reading loop empties the raw pane after a read that leaves more than
-// this many lines in it; replay does the same after each read, so that the
-// pane holds what the window's would and does not grow with the captures.
-constexpr int kRawPaneMaxLines = 2000;
-
-// Counting the pane's lines is a pass over its whole text, so the count is
-// taken only once the reads since the last count may have passed the limit:
-// a read adds at most one line per CR it holds and per LF that no CR of the
-// read comes right before.
-class RawPaneLimit {
-public:
-    explicit RawPaneLimit(CVantrelDlg& dlg) : m_dlg(dlg), m_linesAtMost(dlg.GetLineCount(IDC_RAW)) {}
-
-    void AfterRead(std::string_view read)
-    {
-        m_linesAtMost += LineBreaksAtMost(read);
-        if (m_linesAtMost <= kRawPaneMaxLines)
-            return;
-        m_linesAtMost = m_dlg.GetLineCount(IDC_RAW);
-        if (m_linesAtMost > kRawPaneMaxLines) {
-            m_dlg.SetDlgItemText(IDC_RAW, "");
-            m_linesAtMost = 1;
-        }
-    }
-
-private:
-    static int LineBreaksAtMost(std::string_view read)
-    {
-        int breaks = static_cast<int>(std::count(read.begin(), read.end(), '\r'));
-        for (std::size_t at = read.find('\n'); at != std::string_view::npos; at = read.find('\n', at + 1)) {
-            if (at == 0 || read[at - 1] != '\r')
-                ++breaks;
-        }
-        return breaks;
-    }
-
-    CVantrelDlg& m_dlg;
-    int m_linesAtMost;
-};
-
 void Print(const nlohmann::json& state)
 {
     // Captures may hold bytes that are not UTF-8; they show as U+FFFD.
@@ -223,10 +183,10 @@ nlohmann::json ReplayCommand::StateAsJson(const CVantrelDlg& dlg, std::size_t re
             {"text", text},
             {"controls", controls},
             {"satellites", satellites},
-            {"fixed", dlg.Fixed()},
-            {"chip_fix", dlg.ChipFix()},
-            {"chip_ttff", dlg.ChipTtff()},
-            {"no_position", dlg.NoPosition()}};
+            {"fixed", dlg.Station().Fixed()},
+            {"chip_fix", dlg.Station().ChipFix()},
+            {"chip_ttff", dlg.Station().ChipTtff()},
+            {"no_position", dlg.Station().NoPosition()}};
 }
 
 nlohmann::json ReplayCommand::ReceiverStateAsJson(const ReceiverState& state, std::size_t read)
@@ -322,16 +282,14 @@ void ReplayCommand::Replay(const std::vector<std::string>& paths) const
         dlg.Settings()->m_bAllTalkers = m_talkers == "all" ? 1 : 0;
         static_cast<SettingsOwner&>(dlg).SettingsAccepted();
     }
-    RawPaneLimit rawPane(dlg);
     const bool everyRead = m_every == "read";
     const auto print = [&](std::size_t read, const std::string& text) {
-        Print(m_state ? ReceiverStateAsJson(dlg.Receiver(), read) : StateAsJson(dlg, read, text));
+        Print(m_state ? ReceiverStateAsJson(dlg.Station().Receiver(), read) : StateAsJson(dlg, read, text));
     };
     std::size_t count = 0;
     std::string last;
     CaptureReads reads(ChunkBytes(m_chunk), [&](const std::string& read) {
-        dlg.TakeNmeaRead(read);
-        rawPane.AfterRead(read);
+        dlg.Station().TakeNmeaRead(read);
         ++count;
         if (everyRead)
             print(count, read);

@@ -61,7 +61,7 @@ void StationOptions::Check(const std::string& command) const
     // which one: say it here, before anything is opened.
     const ModuleModel* model = ModuleModel::OfIndex(Model());
     const StationConfig stored = Stored();
-    const StationSettings given = Settings();
+    const SettingsOverlay given = Settings();
     const struct {
         bool needed;
         const std::optional<std::string>& option;
@@ -86,9 +86,9 @@ std::string StationOptions::PortOf(const std::string& name) const
     return (m_callerDir / path).lexically_normal().string();
 }
 
-StationSettings StationOptions::Settings() const
+SettingsOverlay StationOptions::Settings() const
 {
-    StationSettings s;
+    SettingsOverlay s;
     if (!m_model.empty())
         s.model = ModuleModel::Named(m_model)->index;
     if (!m_gps.empty())
@@ -124,6 +124,6 @@ int StationOptions::Model() const
 
 bool StationOptions::AnySettingGiven() const
 {
-    const StationSettings s = Settings();
+    const SettingsOverlay s = Settings();
     return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType || s.allTalkers;
 }

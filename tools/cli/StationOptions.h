@@ -7,7 +7,7 @@
 // the window has it; what they give is for this run alone and never saved.
 // A port path (a name with '/') is taken relative to the directory the
 // program was started in, not to --workdir.
-#include "HeadlessStation.h"
+#include "SettingsOverlay.h"
 #include "settings/StationConfig.h"
 
 #include <CLI/CLI.hpp>
@@ -23,7 +23,7 @@ public:
     // Config.ini stores, a port that the model needs and nobody named.
     // Reads Config.ini, writes nothing.
     void Check(const std::string& command) const;
-    StationSettings Settings() const;
+    SettingsOverlay Settings() const;
     // Config.ini of the working directory, read without changing anything.
     StationConfig Stored() const;
     // The model of this run: --model, else Config.ini's.

@@ -6,9 +6,8 @@
 #include "UsageError.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
-#include "res/resource.h"
 #include "settings/ModuleModel.h"
-#include "settings/SET.h"
+#include "StationSession.h"
 #include "soak/ExchangeJournal.h"
 
 #include <csignal>
@@ -16,7 +15,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <system_error>
 
 namespace {
@@ -36,41 +34,17 @@ const char* SignalName(int signal)
 
 // SIGINT and SIGTERM end the test early. It watches from before the station
 // is made until after it is gone, so that a signal at any moment lets the
-// station stop the runner and close its ports on its way out; while a
-// station is attached, a signal also wakes its host.
+// station stop the runner and close its ports on its way out; the session
+// looks at it between its ticks.
 class SignalStop {
 public:
-    SignalStop() : m_watcher([this] { Wake(); }) {}
+    SignalStop() : m_watcher([] {}) {}
 
-    void Attach(CHeadlessHost* host)
-    {
-        std::lock_guard lock(m_mutex);
-        m_host = host;
-    }
     bool Asked() const { return m_watcher.LastSignal() != 0; }
     int Signal() const { return m_watcher.LastSignal(); }
 
 private:
-    void Wake()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_host)
-            m_host->Post([] {});
-    }
-
-    std::mutex m_mutex;
-    CHeadlessHost* m_host = nullptr;
-    // Last, so that it stops before what it uses goes.
     SignalWatcher m_watcher;
-};
-
-// Detaches the station from the signal watcher before the station goes.
-struct AttachedHost {
-    SignalStop& stop;
-    AttachedHost(SignalStop& s, CHeadlessHost& host) : stop(s) { stop.Attach(&host); }
-    ~AttachedHost() { stop.Attach(nullptr); }
-    AttachedHost(const AttachedHost&) = delete;
-    AttachedHost& operator=(const AttachedHost&) = delete;
 };
 
 } // namespace
@@ -140,7 +114,7 @@ TtffCommand::Test TtffCommand::CheckedTest() const
 
 nlohmann::json TtffCommand::Settings(const Test& test) const
 {
-    const StationSettings station = m_station.Settings();
+    const SettingsOverlay station = m_station.Settings();
     return {{"start", test.start},
             {"limit", test.limit},
             {"trials", test.trials},
@@ -183,24 +157,22 @@ void TtffCommand::Run()
     const auto stopAsked = [&stop] { return stop.Asked(); };
     {
         const WorkingDirectory inside(m_station.WorkDir());
-        HeadlessStation station(std::cout);
-        const AttachedHost attached(stop, station.Host());
+        StationSession session(std::cout, m_station.Settings());
+        vantrel::Station& station = session.Station();
         if (journal) {
-            station.Window().GpsPort().SetReplyTap(
+            station.GpsPort().SetReplyTap(
                 [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
         }
-        station.ApplySettings(m_station.Settings());
         // Learnt while the module's ports are there: the GPS port of the
         // settings in force, Config.ini's when no option named one.
-        options.simulatorVersion = SimulatorVersion::OfPort(station.Window().Settings()->m_strGpsCom);
-        station.Window().SetDlgItemText(IDC_TIMELIMIT, std::to_string(test.limit));
-        brought = station.RunUntilReading(stopAsked);
+        options.simulatorVersion = SimulatorVersion::OfPort(station.Settings().portName[0].value_or(""));
+        brought = session.RunUntilReading(test.limit, stopAsked);
         if (brought && !stop.Asked())
-            passed = station.RunTtff(test.startType, test.limit, test.trials, stopAsked);
-        records = station.Window().TrialRecords();
-        if (!station.Window().TrialFileWritten())
+            passed = session.RunTtff(test.startType, test.limit, test.trials, stopAsked);
+        records = station.TrialRecords();
+        if (!station.TrialFileWritten())
             std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
-        // Leaving the scope closes the window: the reading loop ends, the
+        // Leaving the scope closes the station: the reading loop ends, the
         // ports close and the runner is ended with its descendants.
     }
     // The trials finished before a signal still make their report.

@@ -2,9 +2,9 @@
 // runner left hanging by a failed run never outlives the station's hold on it;
 // a stop ends what the runner started too; the runner holds none of the
 // station's files and writes into /dev/null.
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 
-#include "mainwnd/StationLog.h"
+#include "station/StationLog.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

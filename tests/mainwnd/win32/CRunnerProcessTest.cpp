@@ -3,7 +3,7 @@
 // arrives as given; a start or a stop ends the runner and what it started;
 // it holds the null device for its streams and none of the station's
 // handles; a program that cannot run fails with the reason.
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

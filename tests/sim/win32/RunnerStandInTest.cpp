@@ -5,7 +5,7 @@
 //
 // Timing: the machine is shared and loaded, and wine adds its own latency;
 // the bounds leave many seconds where a run needs well under one.
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 #include "serial/CMySerial.h"
 #include "sim/NmeaCheck.h"
 #include "support/ScopedWorkDir.h"

@@ -1,4 +1,4 @@
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 #include "platform/win32/QuotedWord.h"
 
 #include <cerrno>

@@ -1,12 +1,15 @@
 #pragma once
 // The station's main window on the headless host, driven as an operator
 // drives it: settings, Run, Start, Send. Every status-pane line is printed
-// as it is written, and every change of the info line as "info: TEXT".
+// as the window shows it, and every change of the info line as "info: TEXT".
 // Works in the current directory (log.txt, the runner's files); it loads
 // Config.ini there as the window does, and never saves it.
+#include "SettingsOverlay.h"
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
+#include "station/StationListener.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,19 +17,7 @@
 #include <ostream>
 #include <string>
 
-struct StationSettings {
-    std::optional<int> model;
-    std::optional<std::string> gps;
-    std::optional<std::string> main;
-    std::optional<std::string> pair;
-    std::optional<int> gpsBaud;
-    std::optional<int> mainBaud;
-    std::optional<int> rfType;
-    // Every system's talkers (true) or GP alone.
-    std::optional<bool> allTalkers;
-};
-
-class HeadlessStation {
+class HeadlessStation : private vantrel::StationListener {
 public:
     explicit HeadlessStation(std::ostream& out);
     ~HeadlessStation();
@@ -35,7 +26,7 @@ public:
 
     // Applies the settings given to the record, over what Config.ini holds,
     // as an OK of the settings dialog would.
-    void ApplySettings(const StationSettings& settings);
+    void ApplySettings(const SettingsOverlay& settings);
     // Presses Run and serves the window until the reading loop runs (true),
     // the run has failed or `giveUp` holds (false).
     bool RunUntilReading(const std::function<bool()>& giveUp = {});
@@ -55,6 +46,7 @@ public:
 private:
     // Prints what the status pane and the info line got since the last call.
     void Drain();
+    void OnTestEnded(vantrel::TestOutcome outcome) override;
 
     std::ostream& m_out;
     CHeadlessHost m_host;
@@ -63,5 +55,6 @@ private:
     std::size_t m_statusShown = 0;
     std::string m_partialLine;
     std::string m_info;
-    bool m_failSeen = false;
+    std::atomic<bool> m_testEnded{false};
+    vantrel::TestOutcome m_outcome = vantrel::TestOutcome::Stopped;
 };

@@ -1,4 +1,4 @@
-#include "mainwnd/RunWorker.h"
+#include "station/RunWorker.h"
 
 void RunWorker::Start(std::function<void()> body)
 {

@@ -1,4 +1,4 @@
-#include "mainwnd/CRunnerProcess.h"
+#include "station/CRunnerProcess.h"
 
 bool CRunnerProcess::Start(const std::string& program, const std::vector<std::string>& args)
 {

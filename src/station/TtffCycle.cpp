@@ -1,4 +1,4 @@
-#include "mainwnd/TtffCycle.h"
+#include "station/TtffCycle.h"
 
 #include "stats/TrialCsv.h"
 

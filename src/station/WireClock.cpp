@@ -1,4 +1,4 @@
-#include "mainwnd/WireClock.h"
+#include "station/WireClock.h"
 
 void WireClock::Arm(bool chipReportDecidesFix, Talkers talkers)
 {

@@ -1,9 +1,9 @@
-#include "mainwnd/StationLog.h"
+#include "station/StationLog.h"
 
 #include "platform/LocalTime.h"
 #include "platform/RegularFile.h"
 
-#include "mainwnd/LogWriteError.h"
+#include "station/LogWriteError.h"
 
 #include <cerrno>
 

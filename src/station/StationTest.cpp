@@ -1,0 +1,301 @@
+// The TTFF test: its start, the restart of the module, the 100 ms tick that
+// times each trial, the record of every finished trial, and its end.
+#include "station/Station.h"
+
+#include "nmea/UsedSignal.h"
+#include "platform/LocalTime.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+namespace vantrel {
+
+namespace {
+
+const char* const kTestStop = "[INFO] Test Stop!";
+
+std::string Format(const char* format, auto... args)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// A number outside the model list restarts the module as most models do.
+ModuleModel::Restart RestartOf(const ModuleModel* model)
+{
+    return model ? model->restart : ModuleModel::Restart::NmeaOnGps;
+}
+
+// The trial as timed on the wire, for the line after its pass line.
+std::string WireLine(const TrialRecord& record)
+{
+    std::string line = Format("[INFO:] [%d T]", record.trial);
+    if (!record.wireTtffMs)
+        return line + "Wire TTFF not measured";
+    line += Format("Wire TTFF %.3fs", *record.wireTtffMs / 1000);
+    if (record.noFixMs)
+        line += Format(", no fix after %.3fs", *record.noFixMs / 1000);
+    line += Format(", %d epochs, %d checksum errors", record.epochs.value_or(0), record.checksumErrors.value_or(0));
+    if (record.chipTtff)
+        line += Format(", chip TTFF %.1fs", *record.chipTtff);
+    return line;
+}
+
+std::string LocalTimeNow()
+{
+    const std::tm local = LocalTime::Of(std::time(nullptr));
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+} // namespace
+
+void Station::StartTest(int startType, int timeLimit)
+{
+    const int resetMode = m_cycle.ChooseStartType(startType);
+    if (RestartOf(Model()) != ModuleModel::Restart::Runner) {
+        const std::string head = Format("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,%d", resetMode);
+        m_cycle.SetRestartCommand(AddNmeaChecksum(head));
+    }
+    m_testFailed = false;
+    m_testing = true;
+    EnterFrom({StationPhase::Reading}, StationPhase::Testing);
+    try {
+        SendRestart(timeLimit);
+    } catch (...) {
+        m_testing = false;
+        EnterFrom({StationPhase::Testing}, StationPhase::Reading);
+        m_ports[0].Close();
+        throw;
+    }
+    m_cycle.Begin();
+}
+
+void Station::StopTest()
+{
+    m_wireClock.Finish();
+    RunnerBackToJob();
+    m_cycle.End();
+    const bool was = m_testing.exchange(false);
+    EnterFrom({StationPhase::Testing}, StationPhase::Reading);
+    InfoLine(kTestStop);
+    if (was)
+        Publish([](StationListener& l) { l.OnTestEnded(TestOutcome::Stopped); });
+}
+
+void Station::RunnerBackToJob()
+{
+    // The runner goes back to the job's own mode between tests.
+    if (RestartOf(Model()) == ModuleModel::Restart::Runner) {
+        StopRunner();
+        StartRunner(m_runSettings.jobId);
+    }
+}
+
+bool Station::SendRestart(int timeLimit)
+{
+    Publish([](StationListener& l) { l.OnRestarting(); });
+    const ModuleModel::Restart route = RestartOf(Model());
+    if (route == ModuleModel::Restart::Runner) {
+        static const char* const kModes[] = {"Warm_Starts", "Cold_Starts", "Hot_Starts"};
+        const int startType = m_cycle.StartTypePosition();
+        if (startType < 0 || startType > 2)
+            return true;
+        StopRunner();
+        ArmWireClock();
+        if (!StartRunner(kModes[startType])) {
+            m_wireClock.Finish();
+            Fail("[FAIL:] Module Restart fail!Please check.");
+            return false;
+        }
+        m_wireClock.RestartedAt(std::chrono::steady_clock::now());
+        return true;
+    }
+    if (route == ModuleModel::Restart::AtResetThenNmea) {
+        const std::string reset = m_cycle.StartTypePosition() == 0 ? "AT+CGPSRST=1" : "AT+CGPSRST=0";
+        if (!m_ports[1].SendAndExpect(reset, "OK", 5)) {
+            Fail("[FAIL:] module Reset fail!Please check.");
+            return false;
+        }
+        const std::string raw = "[INFO:] " + reset + " Cold start!";
+        Publish([&](StationListener& l) { l.OnSent(raw); });
+    }
+    const std::string& restart = m_cycle.RestartCommand();
+    ArmWireClock();
+    if (!m_ports[0].SendAndExpect(restart, "$", timeLimit)) {
+        m_wireClock.Finish();
+        Fail("[FAIL:] Connect module timeout!please check.");
+        InfoLine("[FAIL] Connect timeout!please check.");
+        return false;
+    }
+    // The restart took effect once its last byte was on the line; the reply
+    // read after that is already part of the trial.
+    if (const auto written = m_ports[0].LastWriteEnd())
+        m_wireClock.RestartedAt(*written);
+    const std::string raw = "[==INFO==] " + restart;
+    Publish([&](StationListener& l) { l.OnSent(raw); });
+    return true;
+}
+
+void Station::ArmWireClock()
+{
+    const ModuleModel* model = Model();
+    m_wireClock.Arm(model && model->chipReportDecidesFix, m_allTalkers ? Talkers::All : Talkers::Gp);
+}
+
+void Station::Tick(int timeLimit, int testTimes)
+{
+    if (!m_testing)
+        return;
+    if (m_run.PortLost()) {
+        // The module has vanished: no trial could end but at its limit.
+        EndTest(TestOutcome::Failed);
+        InfoLine(kTestStop);
+        return;
+    }
+    const std::optional<float> chipTtff = m_chipFix ? std::optional<float>(m_chipTtff) : std::nullopt;
+    const TtffCycle::Step step = m_cycle.Tick(m_fixed, chipTtff, timeLimit);
+    if (step.testingSeconds)
+        InfoLine(Format("[INFO:] [Testing TTFF: %.1f s]", *step.testingSeconds));
+    if (step.verdict == TtffCycle::Verdict::TimedOut)
+        TrialTimedOut();
+    else if (step.verdict == TtffCycle::Verdict::Passed)
+        TrialPassed();
+    else
+        return;
+    RestartForNextTrial(timeLimit, testTimes);
+}
+
+void Station::TrialTimedOut()
+{
+    const int trial = m_cycle.TimedOut();
+    Fail(Format("[FAIL:] [%d T]%s TTFF test timeout!", trial, m_cycle.StartTypeName().c_str()));
+    const TrialRecord& record = RecordTrial(false);
+    const TrialTotals totals{trial, false, 0, 0};
+    Publish([&](StationListener& l) { l.OnTrial(record, totals); });
+}
+
+void Station::TrialPassed()
+{
+    const TtffCycle::Pass pass = m_cycle.Passed();
+    const double ttff = static_cast<double>(pass.ttff);
+    const TrialTotals totals{pass.trial, true, ttff, pass.average};
+    Status(StatusLine::Level::Pass,
+           Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", pass.trial, ttff, pass.average));
+    const TrialRecord& record = RecordTrial(true);
+    Publish([&](StationListener& l) { l.OnTrial(record, totals); });
+    Info(WireLine(record));
+}
+
+void Station::RestartForNextTrial(int timeLimit, int testTimes)
+{
+    if (!m_cycle.MoreTrials(testTimes)) {
+        EndTest(m_testFailed ? TestOutcome::Failed : TestOutcome::Passed);
+        return;
+    }
+    SendRestart(timeLimit);
+    InfoLine("[INFO:] Send Restart command.");
+    m_cycle.AwaitFixLoss();
+}
+
+void Station::EndTest(TestOutcome outcome)
+{
+    m_wireClock.Finish();
+    m_cycle.End();
+    m_testing = false;
+    RunnerBackToJob();
+    EnterFrom({StationPhase::Testing}, StationPhase::Reading);
+    Publish([outcome](StationListener& l) { l.OnTestEnded(outcome); });
+}
+
+// ---- the trial records -----------------------------------------------------------
+
+void Station::NoteFirstFix(const ReceiverState& state)
+{
+    if (!state.latitudeDeg || !state.longitudeDeg)
+        return;
+    std::lock_guard lock(m_firstFixMutex);
+    if (!m_firstFix.position)
+        m_firstFix.position = GeoPosition{*state.latitudeDeg, *state.longitudeDeg, state.altitudeM};
+}
+
+void Station::NoteFixSignal(const ReceiverState& state)
+{
+    // The last GSV message of the first fixed epoch: the receiver's channels
+    // now hold that epoch's satellites and which of them the fix used.
+    if (state.gsvNumber != state.gsvTotal)
+        return;
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        if (!m_firstFix.position || m_firstFix.signalNoted)
+            return;
+    }
+    // Every system's talkers: the used satellites of every system count.
+    const UsedSignal signal = state.sky.empty() ? UsedSignal::Of(state.channels) : UsedSignal::Of(state.sky);
+    std::vector<SystemCount> systems;
+    for (const ConstellationCounts& counts : state.constellations)
+        systems.push_back({counts.system, counts.inView, counts.used, counts.meanCn0});
+    {
+        std::lock_guard lock(m_firstFixMutex);
+        m_firstFix.usedSatellites = signal.satellites;
+        m_firstFix.averageCn0 = signal.averageCn0;
+        m_firstFix.systems = std::move(systems);
+        m_firstFix.signalNoted = true;
+    }
+    m_fixNoted.notify_all();
+}
+
+void Station::ForgetFirstFix()
+{
+    std::lock_guard lock(m_firstFixMutex);
+    m_firstFix = FixNote{};
+}
+
+Station::FixNote Station::FirstFixNote()
+{
+    // The worker finishes an epoch within milliseconds of its GGA; a module
+    // that sends no GSV leaves the signal unnoted and costs this wait once.
+    constexpr auto kEpochEnd = std::chrono::milliseconds(250);
+    std::unique_lock lock(m_firstFixMutex);
+    m_fixNoted.wait_for(lock, kEpochEnd, [this] { return !m_firstFix.position || m_firstFix.signalNoted; });
+    return m_firstFix;
+}
+
+const TrialRecord& Station::RecordTrial(bool passed)
+{
+    TrialRecord record;
+    record.trial = m_cycle.TrialNumber();
+    record.startType = m_cycle.StartTypeName();
+    record.model = ModuleModel::NameOf(m_settings.model);
+    record.port = m_settings.portName[0].value_or("");
+    record.passed = passed;
+    record.timeOfDay = LocalTimeNow();
+    if (passed) {
+        // The booked value is a float of 0.1 s steps (or the chip's figure):
+        // kept to the millisecond so that 12.3 stays 12.3 in the file.
+        record.ttff = std::round(static_cast<double>(m_cycle.LastTtff()) * 1000) / 1000;
+        record.chipReport = m_cycle.LastTtffFromChip();
+        const FixNote fix = FirstFixNote();
+        record.averageCn0 = fix.averageCn0;
+        record.usedSatellites = fix.usedSatellites;
+        record.firstFix = fix.position;
+        record.systems = fix.systems;
+    }
+    const WireClock::Trial wire = m_wireClock.Finish();
+    record.wireTtffMs = passed ? wire.ttffMs : std::nullopt;
+    record.noFixMs = wire.noFixMs;
+    record.chipTtff = wire.chipTtff;
+    if (wire.timed) {
+        record.epochs = wire.epochs;
+        record.checksumErrors = wire.checksumErrors;
+    }
+    m_cycle.Keep(record);
+    return m_cycle.Records().back();
+}
+
+} // namespace vantrel
