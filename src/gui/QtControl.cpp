@@ -72,7 +72,7 @@ QFont PaneFont()
 
 QtControl::QtControl(QWidget* parent, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state,
                      const QRect& place)
-    : m_dlg(dlg), m_tpl(tpl), m_widget(Create(parent)), m_shown(dlg, tpl)
+    : ControlView(dlg, tpl), m_dlg(dlg), m_tpl(tpl), m_widget(Create(parent))
 {
     m_widget->setGeometry(place);
     m_widget->setProperty("controlId", tpl.id);
@@ -209,68 +209,40 @@ bool QtControl::IsEditField(const QWidget* widget) const
     return widget && (widget == m_widget || widget == static_cast<QComboBox*>(m_widget)->lineEdit());
 }
 
-void QtControl::Refresh()
+void QtControl::ShowVisible(bool visible)
 {
-    if (const auto state = m_shown.Now())
-        Show(*state);
+    m_widget->setVisible(visible);
 }
 
-void QtControl::Show(const ControlState& state)
+void QtControl::ShowEnabled(bool enabled)
 {
-    const ShownControl::Changes changes = m_shown.Compare(state);
-    if (changes.visible)
-        m_widget->setVisible(state.visible);
-    if (changes.enabled)
-        m_widget->setEnabled(state.enabled);
-    // Fields and panes keep the system's colours until the dialog sets its own.
-    const bool ownColours = !changes.first && changes.colours;
+    m_widget->setEnabled(enabled);
+}
 
-    switch (m_tpl.kind) {
-    case ControlKind::ColorStatic: {
-        auto* cell = static_cast<QtColorStatic*>(m_widget);
-        const QString text = ToQString(state.text);
-        if (cell->Text() != text) {
-            cell->SetText(text);
-            FitText(text);
-        }
-        // Every change repaints, also one that sets the colour shown.
-        cell->SetColours(ToQColor(state.textColor), ToQColor(state.backColor));
-        break;
-    }
-    case ControlKind::DropDownList:
-    case ControlKind::DropDownCombo:
-        ShowList(state, changes);
-        break;
-    case ControlKind::ProgressH:
-    case ControlKind::ProgressV:
-        ShowBar(state, changes);
-        break;
-    case ControlKind::RichEdit:
-        if (ownColours)
-            ShowEditColours(state);
-        static_cast<QtTextPane*>(m_widget)->Catch(m_dlg, m_tpl.id);
-        break;
-    case ControlKind::Edit:
-        if (ownColours)
-            ShowEditColours(state);
-        ShowText(state);
-        break;
-    case ControlKind::SkyView:
-        m_widget->update();
-        break;
-    case ControlKind::Icon:
-        break;
-    default:
-        ShowText(state);
-        break;
-    }
-    m_shown.Showing(state);
+void QtControl::ShowPane()
+{
+    static_cast<QtTextPane*>(m_widget)->Catch(m_dlg, m_tpl.id);
+}
+
+void QtControl::RepaintSky()
+{
+    m_widget->update();
 }
 
 void QtControl::ShowText(const ControlState& state)
 {
     const QString text = ToQString(state.text);
     switch (m_tpl.kind) {
+    case ControlKind::ColorStatic: {
+        auto* cell = static_cast<QtColorStatic*>(m_widget);
+        if (cell->Text() != text) {
+            cell->SetText(text);
+            FitText(text);
+        }
+        // Every change repaints, also one that sets the colour shown.
+        cell->update();
+        break;
+    }
     case ControlKind::Static: {
         auto* label = static_cast<QLabel*>(m_widget);
         if (label->text() != text) {
@@ -401,8 +373,12 @@ void QtControl::ShowBar(const ControlState& state, const ShownControl::Changes& 
     }
 }
 
-void QtControl::ShowEditColours(const ControlState& state)
+void QtControl::ShowColours(const ControlState& state)
 {
+    if (m_tpl.kind == ControlKind::ColorStatic) {
+        static_cast<QtColorStatic*>(m_widget)->SetColours(ToQColor(state.textColor), ToQColor(state.backColor));
+        return;
+    }
     QPalette palette = m_widget->palette();
     palette.setColor(QPalette::Base, ToQColor(state.backColor));
     palette.setColor(QPalette::Text, ToQColor(state.textColor));

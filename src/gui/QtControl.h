@@ -3,6 +3,7 @@
 // control's template, and the state it shows, so that a refresh touches only
 // what differs. The operator's input on the widget goes to the dialog.
 #include "framework/ControlState.h"
+#include "framework/ControlView.h"
 #include "framework/DialogTemplate.h"
 #include "framework/ShownControl.h"
 
@@ -13,7 +14,7 @@ class QRect;
 class QString;
 class QWidget;
 
-class QtControl {
+class QtControl : public ControlView {
 public:
     // `state` is the control's state when the window is built (controls
     // without an id have no state of their own: the template's).
@@ -27,25 +28,27 @@ public:
     // True when `widget` is the edit field of this control, a combo box
     // with an edit field.
     bool IsEditField(const QWidget* widget) const;
-    // Brings the widget up to the control's current state.
-    void Refresh();
 
 private:
     QWidget* Create(QWidget* parent);
     void ConnectInput();
     void TypedInto(QLineEdit* edit, const QString& text);
-    void Show(const ControlState& state);
-    void ShowText(const ControlState& state);
-    void ShowList(const ControlState& state, const ShownControl::Changes& changes);
+    void ShowVisible(bool visible) override;
+    void ShowEnabled(bool enabled) override;
+    // A field's palette; a colour cell paints its own.
+    void ShowColours(const ControlState& state) override;
+    // A text too wide for its control is shown in a smaller font.
+    void ShowText(const ControlState& state) override;
+    void ShowList(const ControlState& state, const ShownControl::Changes& changes) override;
+    void ShowBar(const ControlState& state, const ShownControl::Changes& changes) override;
+    void ShowPane() override;
+    void RepaintSky() override;
     static void FitOpenList(QComboBox* combo);
     // The width a text of this control may take.
     int TextRoom() const;
     void FitText(const QString& text);
-    void ShowBar(const ControlState& state, const ShownControl::Changes& changes);
-    void ShowEditColours(const ControlState& state);
 
     CDialog& m_dlg;
     const ControlTemplate& m_tpl;
     QWidget* m_widget;
-    ShownControl m_shown;
 };

@@ -70,7 +70,7 @@ bool IsCombo(ControlKind kind)
 } // namespace
 
 QtDialogView::QtDialogView(CDialog& dlg, QWidget* parent)
-    : QDialog(parent), m_dlg(dlg), m_tpl(dlg.Template())
+    : QDialog(parent), HostWindow(dlg), m_dlg(dlg), m_tpl(dlg.Template())
 {
     SetUpFrame(parent == nullptr);
     BuildControls();
@@ -185,17 +185,15 @@ QtControl* QtDialogView::ControlOf(const QWidget* widget) const
     return nullptr;
 }
 
-void QtDialogView::Refresh(const std::set<int>& ids)
+void QtDialogView::RefreshControl(int id)
 {
-    for (int id : ids) {
-        const auto it = m_byId.find(id);
-        if (it != m_byId.end())
-            it->second->Refresh();
-    }
-    const int focus = m_dlg.GetFocusItem();
-    if (ids.count(focus) == 0)
-        return;
-    if (QWidget* target = ControlWidget(focus); target && target != focusWidget() && !target->isAncestorOf(focusWidget()))
+    if (const auto it = m_byId.find(id); it != m_byId.end())
+        it->second->Refresh();
+}
+
+void QtDialogView::FocusControl(int id)
+{
+    if (QWidget* target = ControlWidget(id); target && target != focusWidget() && !target->isAncestorOf(focusWidget()))
         target->setFocus();
 }
 

@@ -5,13 +5,13 @@
 // operator's keys, focus changes, close box and menu to the dialog, and
 // brings controls up to the dialog's state when the host asks it to.
 #include "framework/DialogTemplate.h"
+#include "framework/HostWindow.h"
 
 #include <QDialog>
 #include <QSize>
 
 #include <cstddef>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +19,7 @@ class CDialog;
 class QToolBar;
 class QtControl;
 
-class QtDialogView : public QDialog {
+class QtDialogView : public QDialog, public HostWindow {
 public:
     // The controls of `dlg` must exist. A view without a parent is a window
     // of its own, with its own task-bar entry.
@@ -27,10 +27,6 @@ public:
     ~QtDialogView() override;
 
     CDialog& Dialog() const { return m_dlg; }
-    // Brings the controls `ids` up to the dialog's state, and the keyboard
-    // focus to the dialog's focus control when it is among them.
-    void Refresh(const std::set<int>& ids);
-
     // The dialog's base units in pixels: average character width and height
     // of the dialog font.
     QSize BaseUnits() const { return m_base; }
@@ -48,6 +44,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void RefreshControl(int id) override;
+    void FocusControl(int id) override;
     void SetUpFrame(bool topLevel);
     void BuildControls();
     void BuildToolBar();

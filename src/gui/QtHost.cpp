@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,8 +44,7 @@ QMessageBox::Icon IconOf(unsigned type)
 QtHost::QtHost() : QtHost(nullptr) {}
 
 QtHost::QtHost(std::unique_ptr<QApplication> app)
-    : m_app(std::move(app)), m_uiThread(std::this_thread::get_id()), m_context(new QObject),
-      m_frame(new QTimer(m_context))
+    : m_app(std::move(app)), m_context(new QObject), m_frame(new QTimer(m_context))
 {
     m_frame->setSingleShot(true);
     m_frame->setInterval(kFrameMs);
@@ -56,114 +56,41 @@ QtHost::QtHost(std::unique_ptr<QApplication> app)
 
 QtHost::~QtHost()
 {
-    CloseCancelled(m_boxes.ShutDown());
+    ShutDownBoxes();
     delete m_context;
 }
 
-bool QtHost::IsUiThread() const
+// ---- modal windows -------------------------------------------------------------
+
+std::unique_ptr<HostWindow> QtHost::OpenWindow(CDialog& dlg, HostWindow* owner)
 {
-    return std::this_thread::get_id() == m_uiThread;
+    return std::make_unique<QtDialogView>(dlg, static_cast<QtDialogView*>(owner));
 }
 
-// ---- modal dialogs -------------------------------------------------------------
-
-int QtHost::RunModal(CDialog& dlg)
+void QtHost::ServeModal(HostWindow& window, HostWindow*, const bool&)
 {
-    QWidget* parent = ParentWindow(dlg.Parent());
-    dlg.CreateControls();
-    Modal& modal = m_modals[&dlg];
-    modal.view = std::make_unique<QtDialogView>(dlg, parent);
-    m_modalStack.push_back(&dlg);
-    m_boxes.WindowOpened(&dlg);
-    dlg.InitDialog();
-    if (!modal.ended) {
-        // The first paint shows what OnInitDialog made of the controls.
-        FlushNow();
-        modal.view->show();
-        QEventLoop loop;
-        modal.loop = &loop;
-        loop.exec();
-        modal.loop = nullptr;
-    }
-    modal.view->hide();
-    CloseWindowOf(dlg);
-    dlg.DestroyWindow();
-    KillTimersOf(dlg);
-    std::erase(m_modalStack, &dlg);
-    m_changed.Forget(dlg);
-    m_modals.erase(&dlg);
-    return dlg.ModalResult();
+    static_cast<QtDialogView&>(window).show();
+    QEventLoop loop;
+    m_loops[&window] = &loop;
+    loop.exec();
+    m_loops.erase(&window);
 }
 
-void QtHost::EndModal(CDialog& dlg, int)
+void QtHost::WakeModal(HostWindow& window)
 {
-    CloseWindowOf(dlg);
-    if (IsUiThread())
-        QuitModal(&dlg);
-    else
-        Post([this, target = &dlg] { QuitModal(target); });
+    const auto it = m_loops.find(&window);
+    if (it != m_loops.end())
+        it->second->exit();
 }
 
-void QtHost::QuitModal(const CDialog* dlg)
+void QtHost::HideWindow(HostWindow& window)
 {
-    const auto it = m_modals.find(dlg);
-    if (it == m_modals.end())
-        return;
-    it->second.ended = true;
-    if (it->second.loop)
-        it->second.loop->exit();
-}
-
-void QtHost::CloseWindowOf(CDialog& dlg)
-{
-    // From here on the window takes no more message boxes, and the ones it
-    // has are cancelled: a worker waiting for one must not be left hanging.
-    CloseCancelled(m_boxes.WindowClosed(&dlg));
+    static_cast<QtDialogView&>(window).hide();
 }
 
 QtDialogView* QtHost::ViewOf(const CDialog& dlg) const
 {
-    return ViewFor(&dlg);
-}
-
-QtDialogView* QtHost::ViewFor(const CDialog* dlg) const
-{
-    const auto it = m_modals.find(dlg);
-    return it == m_modals.end() ? nullptr : it->second.view.get();
-}
-
-QWidget* QtHost::ParentWindow(const CDialog* dlg) const
-{
-    if (QtDialogView* view = ViewFor(dlg))
-        return view;
-    // A dialog without a window of its own to belong to belongs, as on the
-    // classic desktop, to the active one: the innermost modal window.
-    return m_modalStack.empty() ? nullptr : ViewFor(m_modalStack.back());
-}
-
-// ---- control changes -----------------------------------------------------------
-
-void QtHost::ControlChanged(CDialog& dlg, int id)
-{
-    if (!m_changed.Mark(dlg, id))
-        return;
-    if (IsUiThread())
-        m_frame->start();
-    else
-        QMetaObject::invokeMethod(m_frame, [frame = m_frame] { frame->start(); }, Qt::QueuedConnection);
-}
-
-void QtHost::FlushNow()
-{
-    const auto dirty = m_changed.Drain();
-    if (dirty.empty())
-        return;
-    ++m_flushes;
-    // A dialog whose window has gone meanwhile is not looked at.
-    for (const auto& [dlg, ids] : dirty) {
-        if (QtDialogView* view = ViewFor(dlg))
-            view->Refresh(ids);
-    }
+    return static_cast<QtDialogView*>(WindowFor(&dlg));
 }
 
 // ---- posted work, timers, waiting --------------------------------------------
@@ -173,59 +100,32 @@ void QtHost::Post(std::function<void()> task)
     QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
 }
 
-void QtHost::SetTimer(CDialog& dlg, int id, int periodMs)
+void QtHost::StartFrame()
 {
-    if (IsUiThread())
-        StartTimer(&dlg, id, periodMs);
-    else
-        Post([this, target = &dlg, id, periodMs] { StartTimer(target, id, periodMs); });
+    m_frame->start();
 }
 
-void QtHost::KillTimer(CDialog& dlg, int id)
+void QtHost::StartNativeTimer(TimerKey key, int periodMs)
 {
-    if (IsUiThread())
-        StopTimer(&dlg, id);
-    else
-        Post([this, target = &dlg, id] { StopTimer(target, id); });
-}
-
-void QtHost::StartTimer(CDialog* dlg, int id, int periodMs)
-{
-    // Only a dialog with a window has timers, as only a window does.
-    if (!ViewFor(dlg))
-        return;
-    QTimer*& timer = m_timers[{dlg, id}];
+    QTimer*& timer = m_timers[key];
     if (!timer) {
         timer = new QTimer(m_context);
         // Ticks are counted as time (100-ms steps of a test): no slack.
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, m_context, [dlg, id] { dlg->TimerTick(id); });
+        QObject::connect(timer, &QTimer::timeout, m_context, [this, key] { TimerFired(key); });
     }
-    timer->start(std::max(periodMs, 1));
+    timer->start(periodMs);
 }
 
-void QtHost::StopTimer(const CDialog* dlg, int id)
+void QtHost::StopNativeTimer(TimerKey key)
 {
-    const auto it = m_timers.find({dlg, id});
+    const auto it = m_timers.find(key);
     if (it == m_timers.end())
         return;
     // The timer may be the one whose tick is running now.
     it->second->stop();
     it->second->deleteLater();
     m_timers.erase(it);
-}
-
-void QtHost::KillTimersOf(const CDialog& dlg)
-{
-    for (auto it = m_timers.begin(); it != m_timers.end();) {
-        if (it->first.first == &dlg) {
-            it->second->stop();
-            it->second->deleteLater();
-            it = m_timers.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void QtHost::WaitPumping(const std::function<bool()>& done)
@@ -249,30 +149,15 @@ void QtHost::WaitPumping(const std::function<bool()>& done)
 bool QtHost::MessageBoxShown() const
 {
     return std::any_of(m_boxWidgets.begin(), m_boxWidgets.end(), [this](const auto& shown) {
-        return !shown.second.isNull() && !m_boxes.IsAnswered(*shown.first);
+        return !shown.second.isNull() && !IsAnswered(shown.first);
     });
 }
 
 // ---- message boxes --------------------------------------------------------------
 
-int QtHost::MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type)
+void QtHost::ShowBox(const BoxPtr& box, HostWindow* owner, bool blocking)
 {
-    const bool ui = IsUiThread();
-    const BoxPtr box = m_boxes.Ask(owner, text, caption, type, ui);
-    if (!box)
-        return IDCANCEL;
-    if (ui)
-        ShowBox(box, true);
-    else
-        Post([this, box] { ShowBox(box, false); });
-    return m_boxes.WaitForAnswer(*box);
-}
-
-void QtHost::ShowBox(const BoxPtr& box, bool blocking)
-{
-    if (m_boxes.IsAnswered(*box))
-        return;
-    auto* widget = new QMessageBox(ParentWindow(box->owner));
+    auto* widget = new QMessageBox(static_cast<QtDialogView*>(owner));
     widget->setWindowTitle(QString::fromStdString(box->caption));
     widget->setText(QString::fromStdString(box->text));
     widget->setIcon(IconOf(box->type));
@@ -280,34 +165,22 @@ void QtHost::ShowBox(const BoxPtr& box, bool blocking)
     widget->setWindowModality(Qt::ApplicationModal);
     QPointer<QMessageBox>& shown = m_boxWidgets[box];
     shown = widget;
-    // Closing an OK box in any way answers OK, as on the classic desktop;
-    // only the host's cancelling answers IDCANCEL, and that stands.
     if (blocking) {
         widget->exec();
         delete shown.data();
         m_boxWidgets.erase(box);
-        m_boxes.Answer(box, IDOK);
+        BoxClosed(box);
         return;
     }
     QObject::connect(widget, &QDialog::finished, widget, [this, box, widget] {
         m_boxWidgets.erase(box);
-        m_boxes.Answer(box, IDOK);
+        BoxClosed(box);
         widget->deleteLater();
     });
     widget->show();
 }
 
-void QtHost::CloseCancelled(const std::vector<BoxPtr>& boxes)
-{
-    if (boxes.empty())
-        return;
-    if (IsUiThread())
-        CloseBoxWidgets(boxes);
-    else
-        Post([this, boxes] { CloseBoxWidgets(boxes); });
-}
-
-void QtHost::CloseBoxWidgets(const std::vector<BoxPtr>& boxes)
+void QtHost::CloseBoxes(const std::vector<BoxPtr>& boxes)
 {
     for (const auto& box : boxes) {
         const auto it = m_boxWidgets.find(box);

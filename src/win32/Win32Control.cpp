@@ -41,7 +41,7 @@ HWND ComboEdit(HWND combo)
 } // namespace
 
 Win32Control::Win32Control(HWND hwnd, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state)
-    : m_hwnd(hwnd), m_dlg(dlg), m_tpl(tpl), m_shown(dlg, tpl)
+    : ControlView(dlg, tpl), m_hwnd(hwnd), m_dlg(dlg), m_tpl(tpl)
 {
     SetUp();
     Show(state);
@@ -76,9 +76,6 @@ void Win32Control::SetUp()
         if (HWND edit = ComboEdit(m_hwnd); edit && (m_tpl.style & kUpperCase))
             SetWindowLongPtrW(edit, GWL_STYLE, GetWindowLongPtrW(edit, GWL_STYLE) | ES_UPPERCASE);
         break;
-    case ControlKind::ColorStatic:
-        m_coloured = true;
-        break;
     case ControlKind::ProgressH:
     case ControlKind::ProgressV:
         // A themed bar (wine themes them) ignores the dialog's colour. The
@@ -100,43 +97,24 @@ bool Win32Control::IsEditField(HWND hwnd) const
     return hwnd && (hwnd == m_hwnd || hwnd == ComboEdit(m_hwnd));
 }
 
-void Win32Control::Refresh()
+void Win32Control::ShowVisible(bool visible)
 {
-    if (const auto state = m_shown.Now())
-        Show(*state);
+    ShowWindow(m_hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void Win32Control::Show(const ControlState& state)
+void Win32Control::ShowEnabled(bool enabled)
 {
-    const ShownControl::Changes changes = m_shown.Compare(state);
-    if (changes.visible)
-        ShowWindow(m_hwnd, state.visible ? SW_SHOWNA : SW_HIDE);
-    if (changes.enabled)
-        EnableWindow(m_hwnd, state.enabled);
-    ShowColours(state, changes);
+    EnableWindow(m_hwnd, enabled);
+}
 
-    switch (m_tpl.kind) {
-    case ControlKind::DropDownList:
-    case ControlKind::DropDownCombo:
-        ShowList(state, changes);
-        break;
-    case ControlKind::ProgressH:
-    case ControlKind::ProgressV:
-        ShowBar(state, changes);
-        break;
-    case ControlKind::RichEdit:
-        m_pane->Catch(m_dlg, m_tpl.id);
-        break;
-    case ControlKind::SkyView:
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        break;
-    case ControlKind::Icon:
-        break;
-    default:
-        ShowText(state);
-        break;
-    }
-    m_shown.Showing(state);
+void Win32Control::ShowPane()
+{
+    m_pane->Catch(m_dlg, m_tpl.id);
+}
+
+void Win32Control::RepaintSky()
+{
+    InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 void Win32Control::ShowText(const ControlState& state)
@@ -223,16 +201,8 @@ void Win32Control::ShowBar(const ControlState& state, const ShownControl::Change
         SendMessageW(m_hwnd, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(state.barColor));
 }
 
-void Win32Control::ShowColours(const ControlState& state, const ShownControl::Changes& changes)
+void Win32Control::ShowColours(const ControlState& state)
 {
-    const bool own = m_tpl.kind == ControlKind::Edit || m_tpl.kind == ControlKind::RichEdit ||
-                     m_tpl.kind == ControlKind::ColorStatic;
-    if (!own)
-        return;
-    // Fields and panes keep the system's colours until the dialog sets its
-    // own; a colour cell shows its colours from the start.
-    if (changes.first ? !m_coloured : !changes.colours)
-        return;
     m_coloured = true;
     if (m_brush)
         DeleteObject(m_brush);

@@ -3,6 +3,7 @@
 // made for it, and the state it shows, so that a refresh touches only what
 // differs. The operator's input on it (its notifications) goes to the dialog.
 #include "framework/ControlState.h"
+#include "framework/ControlView.h"
 #include "framework/DialogTemplate.h"
 #include "framework/ShownControl.h"
 #include "win32/WindowsApi.h"
@@ -14,12 +15,12 @@ class CDialog;
 class Win32SkyView;
 class Win32TextPane;
 
-class Win32Control {
+class Win32Control : public ControlView {
 public:
     // `state` is the control's state when the window is built (controls
     // without an id have no state of their own: the template's).
     Win32Control(HWND hwnd, CDialog& dlg, const ControlTemplate& tpl, const ControlState& state);
-    ~Win32Control();
+    ~Win32Control() override;
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
 
@@ -29,8 +30,6 @@ public:
     // True when `hwnd` is the edit field of this control, a combo box with
     // an edit field.
     bool IsEditField(HWND hwnd) const;
-    // Brings the window up to the control's current state.
-    void Refresh();
     // A notification of the window (BN_CLICKED, CBN_SELCHANGE, ...).
     void Notified(WORD code);
     // The colours of a WM_CTLCOLOR... message for this control: the brush
@@ -39,18 +38,21 @@ public:
 
 private:
     void SetUp();
-    void Show(const ControlState& state);
-    void ShowText(const ControlState& state);
-    void ShowList(const ControlState& state, const ShownControl::Changes& changes);
+    void ShowList(const ControlState& state, const ShownControl::Changes& changes) override;
+    void ShowBar(const ControlState& state, const ShownControl::Changes& changes) override;
+    void ShowText(const ControlState& state) override;
+    // The brush and colours that Colours hands to WM_CTLCOLOR... from now on.
+    void ShowColours(const ControlState& state) override;
+    void ShowVisible(bool visible) override;
+    void ShowEnabled(bool enabled) override;
+    void ShowPane() override;
+    void RepaintSky() override;
     void FitOpenList(const ControlState& state);
-    void ShowBar(const ControlState& state, const ShownControl::Changes& changes);
-    void ShowColours(const ControlState& state, const ShownControl::Changes& changes);
     void SetText(HWND hwnd, const std::wstring& text);
 
     HWND m_hwnd;
     CDialog& m_dlg;
     const ControlTemplate& m_tpl;
-    ShownControl m_shown;
     // Own colours: always for a colour cell, for fields and panes once the
     // dialog has set colours of its own.
     bool m_coloured = false;

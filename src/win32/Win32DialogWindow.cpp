@@ -23,7 +23,7 @@ bool IsList(ControlKind kind)
 } // namespace
 
 Win32DialogWindow::Win32DialogWindow(CDialog& dlg, HWND owner, HICON smallIcon, HICON bigIcon)
-    : m_dlg(dlg), m_tpl(dlg.Template())
+    : HostWindow(dlg), m_dlg(dlg), m_tpl(dlg.Template())
 {
     const Win32DialogTemplate tpl(m_tpl);
     CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tpl.Get(), owner, DialogProc,
@@ -182,25 +182,25 @@ void Win32DialogWindow::AddSystemMenuItems()
 
 Win32Control* Win32DialogWindow::ControlOf(HWND hwnd) const
 {
-    for (HWND w = hwnd; w && w != m_hwnd; w = GetParent(w)) {
-        const auto it = m_byHandle.find(w);
-        if (it != m_byHandle.end())
+    // The window itself or one inside it, as a combo box's field.
+    while (hwnd && hwnd != m_hwnd) {
+        if (const auto it = m_byHandle.find(hwnd); it != m_byHandle.end())
             return it->second;
+        hwnd = GetParent(hwnd);
     }
     return nullptr;
 }
 
-void Win32DialogWindow::Refresh(const std::set<int>& ids)
+void Win32DialogWindow::RefreshControl(int id)
 {
-    for (int id : ids) {
-        const auto it = m_byId.find(id);
-        if (it != m_byId.end())
-            it->second->Refresh();
-    }
-    const int focus = m_dlg.GetFocusItem();
-    if (ids.count(focus) == 0)
-        return;
-    const auto it = m_byId.find(focus);
+    const auto it = m_byId.find(id);
+    if (it != m_byId.end())
+        it->second->Refresh();
+}
+
+void Win32DialogWindow::FocusControl(int id)
+{
+    const auto it = m_byId.find(id);
     if (it == m_byId.end())
         return;
     HWND target = it->second->Handle();

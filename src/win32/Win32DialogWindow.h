@@ -7,32 +7,29 @@
 // and close box to the dialog, and brings controls up to the dialog's state
 // when the host asks it to.
 #include "framework/DialogTemplate.h"
+#include "framework/HostWindow.h"
 #include "win32/WindowsApi.h"
 
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
 class CDialog;
 class Win32Control;
 
-class Win32DialogWindow {
+class Win32DialogWindow : public HostWindow {
 public:
     // The controls of `dlg` must exist. The window is made hidden; `owner`
     // is the window it belongs to, null for a window of its own. The window
     // shows `smallIcon` in its title bar and `bigIcon` in the task switcher
     // and in its Icon controls; both must outlive it.
     Win32DialogWindow(CDialog& dlg, HWND owner, HICON smallIcon, HICON bigIcon);
-    ~Win32DialogWindow();
+    ~Win32DialogWindow() override;
     Win32DialogWindow(const Win32DialogWindow&) = delete;
     Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
 
     HWND Handle() const { return m_hwnd; }
     CDialog& Dialog() const { return m_dlg; }
-    // Brings the controls `ids` up to the dialog's state, and the keyboard
-    // focus to the dialog's focus control when it is among them.
-    void Refresh(const std::set<int>& ids);
     // Adds the dialog's system-menu items; after its initialisation.
     void AddSystemMenuItems();
     // Enter and Escape belong to the dialog, which decides what they do:
@@ -43,6 +40,8 @@ public:
     void NoteFocus();
 
 private:
+    void RefreshControl(int id) override;
+    void FocusControl(int id) override;
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void BuildControls();

@@ -6,8 +6,6 @@
 #include "win32/Win32DialogWindow.h"
 #include "win32/Win32SkyView.h"
 
-#include <algorithm>
-
 namespace {
 
 // One flush per frame of a 60-Hz screen: changes closer together than this
@@ -17,9 +15,9 @@ constexpr UINT kFrameMs = 16;
 constexpr DWORD kPollMs = 5;
 
 constexpr UINT kTaskMessage = WM_APP + 1;      // lParam: a std::function<void()> to run and delete
-constexpr UINT kFlushSoonMessage = WM_APP + 2; // starts the frame's flush timer
 constexpr UINT_PTR kFrameTimer = 1;
-constexpr UINT_PTR kFirstDialogTimer = 2;
+// A dialog's timer has the id of its key after the frame's timer.
+constexpr UINT_PTR kDialogTimerBase = kFrameTimer;
 
 constexpr const wchar_t* kHostWindowClass = L"VantrelHostWindow";
 
@@ -39,6 +37,11 @@ void RegisterHostWindowClass(WNDPROC proc)
     (void)registered;
 }
 
+HWND HandleOf(HostWindow* window)
+{
+    return window ? static_cast<Win32DialogWindow*>(window)->Handle() : nullptr;
+}
+
 void EndBoxHook()
 {
     if (t_boxHook)
@@ -49,7 +52,7 @@ void EndBoxHook()
 
 } // namespace
 
-Win32Host::Win32Host() : m_uiThread(GetCurrentThreadId()), m_nextTimer(kFirstDialogTimer)
+Win32Host::Win32Host()
 {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -64,7 +67,7 @@ Win32Host::Win32Host() : m_uiThread(GetCurrentThreadId()), m_nextTimer(kFirstDia
 
 Win32Host::~Win32Host()
 {
-    CloseCancelled(m_boxes.ShutDown());
+    ShutDownBoxes();
     // Work that was posted and not yet run is dropped.
     MSG msg;
     while (PeekMessageW(&msg, m_hostWindow, kTaskMessage, kTaskMessage, PM_REMOVE))
@@ -75,11 +78,6 @@ Win32Host::~Win32Host()
         DestroyIcon(m_smallIcon);
     if (m_bigIcon)
         DestroyIcon(m_bigIcon);
-}
-
-bool Win32Host::IsUiThread() const
-{
-    return GetCurrentThreadId() == m_uiThread;
 }
 
 LRESULT CALLBACK Win32Host::HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -98,15 +96,12 @@ LRESULT Win32Host::HostMessage(UINT message, WPARAM wParam, LPARAM lParam)
         (*task)();
         return 0;
     }
-    case kFlushSoonMessage:
-        ::SetTimer(m_hostWindow, kFrameTimer, kFrameMs, nullptr);
-        return 0;
     case WM_TIMER:
         if (wParam == kFrameTimer) {
             ::KillTimer(m_hostWindow, kFrameTimer);
             FlushNow();
         } else {
-            Tick(wParam);
+            TimerFired(static_cast<TimerKey>(wParam - kDialogTimerBase));
         }
         return 0;
     default:
@@ -116,106 +111,63 @@ LRESULT Win32Host::HostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- modal dialogs -------------------------------------------------------------
 
-int Win32Host::RunModal(CDialog& dlg)
+std::unique_ptr<HostWindow> Win32Host::OpenWindow(CDialog& dlg, HostWindow* owner)
 {
-    HWND owner = ParentWindow(dlg.Parent());
-    dlg.CreateControls();
-    Modal& modal = m_modals[&dlg];
-    modal.window = std::make_unique<Win32DialogWindow>(dlg, owner, m_smallIcon, m_bigIcon);
-    HWND hwnd = modal.window->Handle();
-    m_modalStack.push_back(&dlg);
-    m_boxes.WindowOpened(&dlg);
-    dlg.InitDialog();
-    if (!modal.ended) {
-        // The first paint shows what OnInitDialog made of the controls.
-        FlushNow();
-        modal.window->AddSystemMenuItems();
-        ShowWindow(hwnd, SW_SHOW);
-        SetForegroundWindow(hwnd);
-        // Modal: the window it belongs to takes no input meanwhile.
-        if (owner)
-            EnableWindow(owner, FALSE);
-        while (!modal.ended) {
-            MSG msg;
-            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-            if (got <= 0) {
-                // A quit request ends this loop and the ones around it.
-                if (got == 0)
-                    PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            Dispatch(msg);
+    HWND ownerHandle = HandleOf(owner);
+    return std::make_unique<Win32DialogWindow>(dlg, ownerHandle, m_smallIcon, m_bigIcon);
+}
+
+void Win32Host::ServeModal(HostWindow& window, HostWindow* owner, const bool& ended)
+{
+    auto& dialogWindow = static_cast<Win32DialogWindow&>(window);
+    HWND hwnd = dialogWindow.Handle();
+    HWND ownerHandle = HandleOf(owner);
+    dialogWindow.AddSystemMenuItems();
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    // Modal: the window it belongs to takes no input meanwhile.
+    if (ownerHandle)
+        EnableWindow(ownerHandle, FALSE);
+    while (!ended) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            // A quit request ends this loop and the ones around it.
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
         }
-        // Before the window goes, so that the owner becomes active again.
-        if (owner)
-            EnableWindow(owner, TRUE);
+        Dispatch(msg);
     }
-    ShowWindow(hwnd, SW_HIDE);
-    CloseWindowOf(dlg);
-    dlg.DestroyWindow();
-    KillTimersOf(dlg);
-    std::erase(m_modalStack, &dlg);
-    m_changed.Forget(dlg);
-    m_modals.erase(&dlg);
-    return dlg.ModalResult();
+    // Before the window goes, so that the owner becomes active again.
+    if (ownerHandle)
+        EnableWindow(ownerHandle, TRUE);
 }
 
-void Win32Host::EndModal(CDialog& dlg, int)
+void Win32Host::WakeModal(HostWindow&)
 {
-    CloseWindowOf(dlg);
-    if (IsUiThread())
-        QuitModal(&dlg);
-    else
-        Post([this, target = &dlg] { QuitModal(target); });
-}
-
-void Win32Host::QuitModal(const CDialog* dlg)
-{
-    const auto it = m_modals.find(dlg);
-    if (it == m_modals.end())
-        return;
-    it->second.ended = true;
-    // Wakes the modal loop, which may be waiting for a message.
+    // The modal loop may be waiting for a message.
     PostMessageW(m_hostWindow, WM_NULL, 0, 0);
 }
 
-void Win32Host::CloseWindowOf(CDialog& dlg)
+void Win32Host::HideWindow(HostWindow& window)
 {
-    // From here on the window takes no more message boxes, and the ones it
-    // has are cancelled: a worker waiting for one must not be left hanging.
-    CloseCancelled(m_boxes.WindowClosed(&dlg));
+    ShowWindow(static_cast<Win32DialogWindow&>(window).Handle(), SW_HIDE);
 }
 
 HWND Win32Host::WindowOf(const CDialog& dlg) const
 {
-    const Win32DialogWindow* window = WindowFor(&dlg);
+    const auto* window = static_cast<const Win32DialogWindow*>(WindowFor(&dlg));
     return window ? window->Handle() : nullptr;
-}
-
-Win32DialogWindow* Win32Host::WindowFor(const CDialog* dlg) const
-{
-    const auto it = m_modals.find(dlg);
-    return it == m_modals.end() ? nullptr : it->second.window.get();
 }
 
 Win32DialogWindow* Win32Host::DialogWindowOf(HWND hwnd) const
 {
     if (!hwnd)
         return nullptr;
-    for (const auto& [dlg, modal] : m_modals) {
-        if (modal.window && modal.window->Handle() == hwnd)
-            return modal.window.get();
-    }
-    return nullptr;
-}
-
-HWND Win32Host::ParentWindow(const CDialog* dlg) const
-{
-    if (const Win32DialogWindow* window = WindowFor(dlg))
-        return window->Handle();
-    // A dialog without a window of its own to belong to belongs to the
-    // active one: the innermost modal window.
-    return m_modalStack.empty() ? nullptr : WindowOf(*m_modalStack.back());
+    return static_cast<Win32DialogWindow*>(WindowWhere([hwnd](const HostWindow& window) {
+        return static_cast<const Win32DialogWindow&>(window).Handle() == hwnd;
+    }));
 }
 
 void Win32Host::Dispatch(MSG& msg)
@@ -242,31 +194,6 @@ void Win32Host::NoteFocus()
         focused->NoteFocus();
 }
 
-// ---- control changes -----------------------------------------------------------
-
-void Win32Host::ControlChanged(CDialog& dlg, int id)
-{
-    if (!m_changed.Mark(dlg, id))
-        return;
-    if (IsUiThread())
-        ::SetTimer(m_hostWindow, kFrameTimer, kFrameMs, nullptr);
-    else
-        PostMessageW(m_hostWindow, kFlushSoonMessage, 0, 0);
-}
-
-void Win32Host::FlushNow()
-{
-    const auto dirty = m_changed.Drain();
-    if (dirty.empty())
-        return;
-    ++m_flushes;
-    // A dialog whose window has gone meanwhile is not looked at.
-    for (const auto& [dlg, ids] : dirty) {
-        if (Win32DialogWindow* window = WindowFor(dlg))
-            window->Refresh(ids);
-    }
-}
-
 // ---- posted work, timers, waiting --------------------------------------------
 
 void Win32Host::Post(std::function<void()> task)
@@ -276,66 +203,20 @@ void Win32Host::Post(std::function<void()> task)
         delete posted;
 }
 
-void Win32Host::SetTimer(CDialog& dlg, int id, int periodMs)
+void Win32Host::StartFrame()
 {
-    if (IsUiThread())
-        StartTimer(&dlg, id, periodMs);
-    else
-        Post([this, target = &dlg, id, periodMs] { StartTimer(target, id, periodMs); });
+    ::SetTimer(m_hostWindow, kFrameTimer, kFrameMs, nullptr);
 }
 
-void Win32Host::KillTimer(CDialog& dlg, int id)
+void Win32Host::StartNativeTimer(TimerKey key, int periodMs)
 {
-    if (IsUiThread())
-        StopTimer(&dlg, id);
-    else
-        Post([this, target = &dlg, id] { StopTimer(target, id); });
+    ::SetTimer(m_hostWindow, kDialogTimerBase + key, static_cast<UINT>(periodMs), nullptr);
 }
 
-void Win32Host::StartTimer(CDialog* dlg, int id, int periodMs)
+void Win32Host::StopNativeTimer(TimerKey key)
 {
-    // Only a dialog with a window has timers, as only a window does.
-    if (!WindowFor(dlg))
-        return;
-    UINT_PTR& timer = m_timers[{dlg, id}];
-    if (timer == 0) {
-        timer = m_nextTimer++;
-        m_timerTargets[timer] = {dlg, id};
-    }
-    ::SetTimer(m_hostWindow, timer, static_cast<UINT>(std::max(periodMs, 1)), nullptr);
-}
-
-void Win32Host::StopTimer(const CDialog* dlg, int id)
-{
-    const auto it = m_timers.find({dlg, id});
-    if (it == m_timers.end())
-        return;
     // Also takes a tick already queued off the queue.
-    ::KillTimer(m_hostWindow, it->second);
-    m_timerTargets.erase(it->second);
-    m_timers.erase(it);
-}
-
-void Win32Host::Tick(UINT_PTR timer)
-{
-    const auto it = m_timerTargets.find(timer);
-    if (it == m_timerTargets.end())
-        return;
-    const auto [dlg, id] = it->second;
-    dlg->TimerTick(id);
-}
-
-void Win32Host::KillTimersOf(const CDialog& dlg)
-{
-    for (auto it = m_timers.begin(); it != m_timers.end();) {
-        if (it->first.first == &dlg) {
-            ::KillTimer(m_hostWindow, it->second);
-            m_timerTargets.erase(it->second);
-            it = m_timers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    ::KillTimer(m_hostWindow, kDialogTimerBase + key);
 }
 
 void Win32Host::WaitPumping(const std::function<bool()>& done)
@@ -362,19 +243,6 @@ void Win32Host::WaitPumping(const std::function<bool()>& done)
 
 // ---- message boxes --------------------------------------------------------------
 
-int Win32Host::MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type)
-{
-    const bool ui = IsUiThread();
-    const BoxPtr box = m_boxes.Ask(owner, text, caption, type, ui);
-    if (!box)
-        return IDCANCEL;
-    if (ui)
-        ShowBox(box);
-    else
-        Post([this, box] { ShowBox(box); });
-    return m_boxes.WaitForAnswer(*box);
-}
-
 LRESULT CALLBACK Win32Host::BoxHook(int code, WPARAM wParam, LPARAM lParam)
 {
     // The first dialog window made while a box is being shown is the box.
@@ -392,37 +260,23 @@ LRESULT CALLBACK Win32Host::BoxHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void Win32Host::ShowBox(const BoxPtr& box)
+void Win32Host::ShowBox(const BoxPtr& box, HostWindow* owner, bool)
 {
-    if (m_boxes.IsAnswered(*box))
-        return;
     // The box's window is looked up as it is made, so that the host can
     // close it when it cancels the box.
     EndBoxHook();
     t_boxWindow = &m_boxWindows[box];
     t_boxHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-    HWND owner = ParentWindow(box->owner);
+    HWND ownerHandle = HandleOf(owner);
     // Only the OK button, as the station asks for; its icon as asked.
-    const UINT style = MB_OK | (box->type & MB_ICONMASK) | (owner ? 0 : MB_TASKMODAL);
-    MessageBoxW(owner, Utf16(box->text).c_str(), Utf16(box->caption).c_str(), style);
+    const UINT style = MB_OK | (box->type & MB_ICONMASK) | (ownerHandle ? 0 : MB_TASKMODAL);
+    MessageBoxW(ownerHandle, Utf16(box->text).c_str(), Utf16(box->caption).c_str(), style);
     EndBoxHook();
     m_boxWindows.erase(box);
-    // Closing an OK box in any way answers OK; only the host's cancelling
-    // answers IDCANCEL, and that is settled already.
-    m_boxes.Answer(box, IDOK);
+    BoxClosed(box);
 }
 
-void Win32Host::CloseCancelled(const std::vector<BoxPtr>& boxes)
-{
-    if (boxes.empty())
-        return;
-    if (IsUiThread())
-        CloseBoxWindows(boxes);
-    else
-        Post([this, boxes] { CloseBoxWindows(boxes); });
-}
-
-void Win32Host::CloseBoxWindows(const std::vector<BoxPtr>& boxes)
+void Win32Host::CloseBoxes(const std::vector<BoxPtr>& boxes)
 {
     for (const auto& box : boxes) {
         const auto it = m_boxWindows.find(box);
