@@ -3,7 +3,6 @@
 #include "gui/QtArtwork.h"
 #include "gui/QtDialogView.h"
 #include "gui/QtHost.h"
-#include "gui/QtWidgetProbe.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -28,7 +27,6 @@ std::unique_ptr<IHost> CreateQtHost(int& argc, char** argv)
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app = std::make_unique<QApplication>(argc, argv);
     }
-    QtWidgetProbe::StartIfAsked();
     return std::make_unique<QtHost>(std::move(app));
 }
 
