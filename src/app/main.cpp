@@ -1,9 +1,9 @@
 // The station with its window.
 #include "app/CVantrelApp.h"
 #include "framework/IHost.h"
-#include "gui/QtHostFactory.h"
+#include "hosts/qt/QtHostFactory.h"
 #ifdef VANTREL_WITH_UI_PROBE
-#include "gui/QtWidgetProbe.h"
+#include "hosts/qt/QtWidgetProbe.h"
 #endif
 
 #include <clocale>
