@@ -1,6 +1,6 @@
 // vantrel-icon DIR SIZE...: draws the window's own icon into the icon theme
 // layout DIR/SIZExSIZE/apps/vantrel.png, one PNG per size, at build time.
-#include "gui/QtHostFactory.h"
+#include "hosts/qt/QtHostFactory.h"
 
 #include <cstdio>
 #include <cstdlib>

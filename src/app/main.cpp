@@ -1,7 +1,10 @@
 // The station with its window.
 #include "app/CVantrelApp.h"
 #include "framework/IHost.h"
-#include "gui/QtHostFactory.h"
+#include "hosts/qt/QtHostFactory.h"
+#ifdef VANTREL_WITH_UI_PROBE
+#include "hosts/qt/QtWidgetProbe.h"
+#endif
 
 #include <clocale>
 #include <iostream>
@@ -13,6 +16,9 @@ int main(int argc, char** argv)
         return *status;
     return app.Run([&argc, argv] {
         auto host = CreateQtHost(argc, argv);
+#ifdef VANTREL_WITH_UI_PROBE
+        QtWidgetProbe::StartIfAsked();
+#endif
         // Qt takes the locale from the environment; the station's texts and
         // files always write numbers with a decimal point.
         std::setlocale(LC_NUMERIC, "C");

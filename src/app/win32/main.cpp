@@ -1,7 +1,7 @@
 // The station with its window, on Windows: the Win32 host shows it.
 #include "app/CVantrelApp.h"
-#include "win32/Utf16.h"
-#include "win32/Win32Host.h"
+#include "hosts/win32/Utf16.h"
+#include "hosts/win32/Win32Host.h"
 
 #include <shellapi.h>
 
