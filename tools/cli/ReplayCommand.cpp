@@ -2,12 +2,12 @@
 
 #include "CaptureReads.h"
 #include "ReceiverEpoch.h"
-#include "TemporaryDirectory.h"
 #include "TerminalText.h"
 #include "WorkingDirectory.h"
 
 #include "framework/CHeadlessHost.h"
 #include "platform/RegularFile.h"
+#include "platform/TemporaryDirectory.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "mainwnd/LogWriteError.h"
 #include "res/resource.h"

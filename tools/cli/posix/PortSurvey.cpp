@@ -1,7 +1,7 @@
 #include "PortSurvey.h"
 
-#include "serial/DeviceMap.h"
-#include "serial/DeviceTable.h"
+#include "serial/posix/DeviceMap.h"
+#include "serial/posix/DeviceTable.h"
 
 namespace {
 

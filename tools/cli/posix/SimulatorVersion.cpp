@@ -1,6 +1,6 @@
 #include "SimulatorVersion.h"
 
-#include "serial/DeviceMap.h"
+#include "serial/posix/DeviceMap.h"
 
 std::string SimulatorVersion::OfPort(const std::string& port)
 {

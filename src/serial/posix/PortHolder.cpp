@@ -1,4 +1,4 @@
-#include "serial/PortHolder.h"
+#include "serial/posix/PortHolder.h"
 
 #include <algorithm>
 #include <filesystem>

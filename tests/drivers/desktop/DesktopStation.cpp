@@ -32,14 +32,6 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-fs::path MakeScratchDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "vantrel-desktop-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 std::string ScaleText(double scale)
 {
     char text[32];
@@ -63,15 +55,15 @@ std::map<std::string, std::string> ReadPorts(const fs::path& out, ChildProcess& 
 
 } // namespace
 
-DesktopStation::DesktopStation(const Options& options) : m_dir(MakeScratchDir())
+DesktopStation::DesktopStation(const Options& options) : m_dir("vantrel-desktop")
 {
     try {
-        m_x = std::make_unique<XServer>(m_dir.string(), kScreenWidth, kScreenHeight);
+        m_x = std::make_unique<XServer>(m_dir.Path().string(), kScreenWidth, kScreenHeight);
         m_input = std::make_unique<XInput>(m_x->Display());
 
         ChildProcess::Setup sim;
         sim.env["VANTREL_DEVICEMAP"] = (m_dir / "devicemap").string();
-        sim.workDir = m_dir.string();
+        sim.workDir = m_dir.Path().string();
         sim.outFile = (m_dir / "sim.out").string();
         sim.errFile = (m_dir / "sim.log").string();
         std::vector<std::string> simArgv{options.simExe};
@@ -97,8 +89,6 @@ DesktopStation::DesktopStation(const Options& options) : m_dir(MakeScratchDir())
         m_station.reset();
         m_sim.reset();
         m_x.reset();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
         throw;
     }
 }
@@ -110,8 +100,6 @@ DesktopStation::~DesktopStation()
     m_station.reset();
     m_sim.reset();
     m_x.reset();
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
 }
 
 std::string DesktopStation::StationMessages() const

@@ -1,4 +1,4 @@
-#include "serial/PortHandle.h"
+#include "serial/posix/PortHandle.h"
 
 #include <cerrno>
 #include <cstdint>

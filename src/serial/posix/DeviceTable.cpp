@@ -1,4 +1,4 @@
-#include "serial/DeviceTable.h"
+#include "serial/posix/DeviceTable.h"
 
 #include "serial/NaturalOrder.h"
 #include "serial/PortClassifier.h"

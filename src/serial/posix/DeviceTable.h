@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serial/DeviceMap.h"
+#include "serial/posix/DeviceMap.h"
 #include "serial/PortClassifier.h"
-#include "serial/PortDescription.h"
+#include "serial/posix/PortDescription.h"
 
 #include <cstddef>
 #include <string>

@@ -12,6 +12,8 @@
 #include "XInput.h"
 #include "XServer.h"
 
+#include "platform/TemporaryDirectory.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,7 +43,7 @@ public:
     DesktopStation(const DesktopStation&) = delete;
     DesktopStation& operator=(const DesktopStation&) = delete;
 
-    const std::filesystem::path& WorkDir() const { return m_dir; }
+    const std::filesystem::path& WorkDir() const { return m_dir.Path(); }
     // The simulator's port of a role ("gps", "main").
     std::string Port(const std::string& role) const { return m_ports.at(role); }
     std::filesystem::path TruthFile() const { return m_dir / "truth.jsonl"; }
@@ -90,7 +92,8 @@ public:
     bool Screenshot(const std::filesystem::path& png) const;
 
 private:
-    std::filesystem::path m_dir;
+    // Removed after everything that works in it has ended.
+    TemporaryDirectory m_dir;
     std::unique_ptr<XServer> m_x;
     std::unique_ptr<XInput> m_input;
     std::unique_ptr<ChildProcess> m_sim;

@@ -1,4 +1,4 @@
-#include "serial/DeviceMap.h"
+#include "serial/posix/DeviceMap.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "TemporaryDirectory.h"
+#include "platform/TemporaryDirectory.h"
 
 #include <windows.h>
 
@@ -25,9 +25,8 @@ std::wstring RandomSuffix(std::mt19937_64& random)
 
 // The folder inherits the access of the user's own temporary folder, which
 // others may not enter.
-std::filesystem::path TemporaryDirectory::Make(const std::string& prefix)
+std::filesystem::path TemporaryDirectory::Make(const std::filesystem::path& base, const std::string& prefix)
 {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device seed;
     std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ GetCurrentProcessId());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -39,5 +38,5 @@ std::filesystem::path TemporaryDirectory::Make(const std::string& prefix)
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
-    throw std::runtime_error("cannot create a temporary working directory");
+    throw std::runtime_error("cannot create a temporary directory under " + base.string());
 }
