@@ -1,7 +1,7 @@
 #include "SideBySideTtff.h"
 
-#include "ChildProcess.h"
 #include "app/SignalWatcher.h"
+#include "platform/Process.h"
 #include "stats/TtffReportFile.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ std::size_t SideBySideTtff::DefaultJobs()
     return std::max(1u, std::thread::hardware_concurrency()) * 4;
 }
 
-std::unique_ptr<ChildProcess> SideBySideTtff::Start(const std::string& program,
+std::unique_ptr<Process> SideBySideTtff::Start(const std::string& program,
                                                     const std::vector<std::string>& testArguments,
                                                     const Station& station) const
 {
@@ -48,14 +48,14 @@ std::unique_ptr<ChildProcess> SideBySideTtff::Start(const std::string& program,
         arguments.push_back(word);
     arguments.insert(arguments.end(), {"--report", station.report.string()});
     arguments.insert(arguments.end(), testArguments.begin(), testArguments.end());
-    return std::make_unique<ChildProcess>(program, arguments);
+    return std::make_unique<Process>(program, arguments);
 }
 
 void SideBySideTtff::Run(const std::string& program, const std::vector<std::string>& testArguments, std::ostream& out,
                          std::size_t jobs)
 {
     const SignalWatcher signals([] {});
-    std::vector<std::unique_ptr<ChildProcess>> children(m_stations.size());
+    std::vector<std::unique_ptr<Process>> children(m_stations.size());
     std::size_t started = 0;
     std::size_t running = 0;
     bool passedOn = false;
@@ -65,7 +65,7 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
             ++started;
             ++running;
         }
-        std::vector<ChildProcess*> reading;
+        std::vector<Process*> reading;
         std::vector<std::size_t> owners;
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (children[i] && children[i]->OutputOpen()) {
@@ -75,14 +75,14 @@ void SideBySideTtff::Run(const std::string& program, const std::vector<std::stri
         }
         if (reading.empty())
             break;
-        const std::vector<std::size_t> ready = ChildProcess::AwaitOutput(reading, kSignalCheck);
+        const std::vector<std::size_t> ready = Process::AwaitOutput(reading, kSignalCheck);
         if (signals.LastSignal() != 0 && !passedOn) {
-            for (ChildProcess* child : reading)
+            for (Process* child : reading)
                 child->Stop();
             passedOn = true;
         }
         for (const std::size_t k : ready) {
-            ChildProcess& child = *reading[k];
+            Process& child = *reading[k];
             for (const std::string& line : child.ReadLines())
                 out << '[' << m_stations[owners[k]].name << "] " << line << '\n';
             // Its output ended with it: its place goes to the next station.

@@ -5,9 +5,9 @@
 // Config.ini, log.txt, ttff.csv and the report ttff-report.json). Every line
 // a child prints is printed as it comes, with "[station-N] " in front. When
 // all have ended, their reports are gathered into one.
-#include "ChildProcess.h"
 #include "StationsFile.h"
 
+#include "platform/Process.h"
 #include "stats/TrialRecord.h"
 
 #include <nlohmann/json.hpp>
@@ -61,7 +61,7 @@ public:
     int StopSignal() const { return m_stopSignal; }
 
 private:
-    std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& testArguments,
+    std::unique_ptr<Process> Start(const std::string& program, const std::vector<std::string>& testArguments,
                                         const Station& station) const;
 
     std::vector<Station> m_stations;

@@ -1,6 +1,6 @@
 #include "TtffCommand.h"
 
-#include "ChildProcess.h"
+#include "platform/Process.h"
 #include "SideBySideTtff.h"
 #include "SimulatorVersion.h"
 #include "UsageError.h"
@@ -239,7 +239,7 @@ void TtffCommand::RunSideBySide()
     }
     SideBySideTtff test(entries, m_station.WorkDir());
     try {
-        test.Run(ChildProcess::OwnProgram(), SharedTestArguments(), std::cout,
+        test.Run(Process::OwnProgram(), SharedTestArguments(), std::cout,
                  m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
     } catch (const std::exception& error) {
         std::cerr << "ttff: " << error.what() << '\n';

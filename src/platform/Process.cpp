@@ -1,8 +1,8 @@
-#include "ChildProcess.h"
+#include "platform/Process.h"
 
 #include <utility>
 
-std::vector<std::string> ChildProcess::ReadLines()
+std::vector<std::string> Process::ReadLines()
 {
     std::vector<std::string> lines;
     if (!OutputOpen())

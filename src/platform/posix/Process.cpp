@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,14 +25,14 @@ struct SpawnActions {
 
 } // namespace
 
-struct ChildProcess::Native {
+struct Process::Native {
     pid_t pid = -1;
     int output = -1; // -1 once the output has ended
     bool reaped = false;
     int status = -1;
 };
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+Process::Process(const std::string& program, const std::vector<std::string>& arguments)
     : m_native(std::make_unique<Native>())
 {
     int pipeFds[2];
@@ -57,7 +57,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     m_native->output = pipeFds[0];
 }
 
-ChildProcess::~ChildProcess()
+Process::~Process()
 {
     if (m_native->output >= 0)
         ::close(m_native->output);
@@ -67,12 +67,12 @@ ChildProcess::~ChildProcess()
     }
 }
 
-bool ChildProcess::OutputOpen() const
+bool Process::OutputOpen() const
 {
     return m_native->output >= 0;
 }
 
-std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
+std::size_t Process::ReadOutput(char* buffer, std::size_t size)
 {
     ssize_t got = 0;
     do {
@@ -85,13 +85,13 @@ std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
     return 0;
 }
 
-void ChildProcess::Stop() const
+void Process::Stop() const
 {
     if (!m_native->reaped)
         ::kill(m_native->pid, SIGTERM);
 }
 
-int ChildProcess::Wait()
+int Process::Wait()
 {
     Native& child = *m_native;
     if (child.reaped)
@@ -109,11 +109,11 @@ int ChildProcess::Wait()
     return child.status;
 }
 
-std::vector<std::size_t> ChildProcess::AwaitOutput(const std::vector<ChildProcess*>& children,
+std::vector<std::size_t> Process::AwaitOutput(const std::vector<Process*>& children,
                                                    std::chrono::milliseconds bound)
 {
     std::vector<pollfd> fds;
-    for (const ChildProcess* child : children)
+    for (const Process* child : children)
         fds.push_back({child->m_native->output, POLLIN, 0});
     ::poll(fds.data(), fds.size(), static_cast<int>(bound.count()));
     std::vector<std::size_t> ready;
@@ -124,7 +124,7 @@ std::vector<std::size_t> ChildProcess::AwaitOutput(const std::vector<ChildProces
     return ready;
 }
 
-std::string ChildProcess::OwnProgram()
+std::string Process::OwnProgram()
 {
     return "/proc/self/exe";
 }

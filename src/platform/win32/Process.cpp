@@ -1,7 +1,7 @@
 // Arguments, like main's argv and std::filesystem::path::string() here, are
 // in the system's ANSI code page; the command line is built in UTF-16 from
 // them.
-#include "ChildProcess.h"
+#include "platform/Process.h"
 
 #include "platform/win32/QuotedWord.h"
 #include "platform/win32/SystemMessage.h"
@@ -129,7 +129,7 @@ private:
 
 } // namespace
 
-struct ChildProcess::Native {
+struct Process::Native {
     Handle job;
     Handle process;
     DWORD id = 0;
@@ -138,7 +138,7 @@ struct ChildProcess::Native {
     int status = -1;
 };
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+Process::Process(const std::string& program, const std::vector<std::string>& arguments)
     : m_native(std::make_unique<Native>())
 {
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
@@ -186,7 +186,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     m_native->output = std::move(output);
 }
 
-ChildProcess::~ChildProcess()
+Process::~Process()
 {
     m_native->output.Close();
     if (!m_native->waited) {
@@ -195,12 +195,12 @@ ChildProcess::~ChildProcess()
     }
 }
 
-bool ChildProcess::OutputOpen() const
+bool Process::OutputOpen() const
 {
     return m_native->output.Valid();
 }
 
-std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
+std::size_t Process::ReadOutput(char* buffer, std::size_t size)
 {
     DWORD got = 0;
     if (ReadFile(m_native->output.Get(), buffer, static_cast<DWORD>(size), &got, nullptr) && got > 0)
@@ -210,7 +210,7 @@ std::size_t ChildProcess::ReadOutput(char* buffer, std::size_t size)
     return 0;
 }
 
-void ChildProcess::Stop() const
+void Process::Stop() const
 {
     if (m_native->waited)
         return;
@@ -220,7 +220,7 @@ void ChildProcess::Stop() const
         TerminateJobObject(m_native->job.Get(), 128 + SIGTERM);
 }
 
-int ChildProcess::Wait()
+int Process::Wait()
 {
     Native& child = *m_native;
     if (child.waited)
@@ -233,7 +233,7 @@ int ChildProcess::Wait()
     return child.status;
 }
 
-std::vector<std::size_t> ChildProcess::AwaitOutput(const std::vector<ChildProcess*>& children,
+std::vector<std::size_t> Process::AwaitOutput(const std::vector<Process*>& children,
                                                    std::chrono::milliseconds bound)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -252,7 +252,7 @@ std::vector<std::size_t> ChildProcess::AwaitOutput(const std::vector<ChildProces
     }
 }
 
-std::string ChildProcess::OwnProgram()
+std::string Process::OwnProgram()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

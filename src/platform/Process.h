@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-class ChildProcess {
+class Process {
 public:
     // Throws std::system_error when the pipe or the process cannot be made.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    Process(const std::string& program, const std::vector<std::string>& arguments);
     // A child still running is ended at once and waited for.
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
 
     // False once the output has ended.
     bool OutputOpen() const;
@@ -35,7 +35,7 @@ public:
 
     // Waits at most `bound` until the output of some of `children` (each
     // with its output open) has bytes to read or has ended; their indices.
-    static std::vector<std::size_t> AwaitOutput(const std::vector<ChildProcess*>& children,
+    static std::vector<std::size_t> AwaitOutput(const std::vector<Process*>& children,
                                                 std::chrono::milliseconds bound);
     // The file of the running program, to start another of itself.
     static std::string OwnProgram();
