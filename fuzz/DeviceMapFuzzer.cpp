@@ -1,8 +1,8 @@
 // The device-map reader on a fuzzed file, and port discovery over it: no
 // fault; entries that are added read back as themselves; removing every
 // entry read leaves none; each port discovery lists is one of the entries.
-#include "serial/DeviceMap.h"
-#include "serial/DeviceTable.h"
+#include "serial/posix/DeviceMap.h"
+#include "serial/posix/DeviceTable.h"
 
 #include "FuzzWorkDir.h"
 

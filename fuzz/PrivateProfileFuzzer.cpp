@@ -3,6 +3,7 @@
 // unquoted by the reader's rules), another key must keep the value it had,
 // and a refused write must leave every byte of the file as it was.
 #include "settings/PrivateProfile.h"
+#include "support/FileContents.h"
 
 #include "FuzzWorkDir.h"
 #include "ProfileRules.h"
@@ -29,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string otherKey = input.ConsumeRandomLengthString(16);
         const bool sameKey = ProfileSameName(section, otherSection) && ProfileSameName(key, otherKey);
 
-        const std::string before = ReadFuzzFile(file);
+        const std::string before = ReadFileBytes(file);
         const std::string otherBefore = profile.GetString(otherSection, otherKey, kProfileMissing, std::string::npos);
         if (profile.WriteString(section, key, value)) {
             FUZZ_CHECK(profile.GetString(section, key, kProfileMissing, std::string::npos) == ProfileReadBack(value));
             if (!sameKey)
                 FUZZ_CHECK(profile.GetString(otherSection, otherKey, kProfileMissing, std::string::npos) == otherBefore);
         } else {
-            FUZZ_CHECK(ReadFuzzFile(file) == before);
+            FUZZ_CHECK(ReadFileBytes(file) == before);
         }
     }
     return 0;

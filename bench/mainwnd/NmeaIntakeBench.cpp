@@ -6,6 +6,7 @@
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "res/resource.h"
+#include "tests/support/ScopedWorkDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,11 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kCaptures[] = {"bn-9015.log", "rgm3800.log", "bu353-glonass.log",
                                  "gp-320fw-2019-04-07-coldboot.log", "quectelLC79D.log"};
@@ -55,27 +52,21 @@ std::vector<std::string> Chunks(const std::vector<std::string>& lines, std::size
 // Config.ini there), removed afterwards.
 class BenchWindow {
 public:
-    BenchWindow() : m_previous(fs::current_path())
+    BenchWindow()
     {
-        std::string pattern = (fs::temp_directory_path() / "vantrel-bench-XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-        fs::current_path(m_dir);
         m_dlg.CreateControls();
         m_dlg.InitDialog();
     }
     ~BenchWindow()
     {
         m_dlg.DestroyWindow();
-        fs::current_path(m_previous);
-        fs::remove_all(m_dir);
     }
     BenchWindow(const BenchWindow&) = delete;
     BenchWindow& operator=(const BenchWindow&) = delete;
     CVantrelDlg& Dlg() { return m_dlg; }
 
 private:
-    fs::path m_previous;
-    fs::path m_dir;
+    ScopedWorkDir m_workDir;
     CHeadlessHost m_host;
     CVantrelDlg m_dlg{m_host};
 };

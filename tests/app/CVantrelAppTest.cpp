@@ -1,5 +1,6 @@
 #include "app/CVantrelApp.h"
 #include "framework/CHeadlessHost.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

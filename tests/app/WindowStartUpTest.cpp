@@ -3,6 +3,7 @@
 // program.
 #include "app/CVantrelApp.h"
 #include "framework/IHost.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The simulator version of a port, from the device-map entry of the
 // simulated module that serves it; none for every other port.
 #include "SimulatorVersion.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

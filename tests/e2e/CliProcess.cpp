@@ -1,5 +1,6 @@
 #include "CliProcess.h"
 
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 #include "tests/support/WaitChild.h"
 

@@ -5,6 +5,7 @@
 
 #include "stats/TrialCsv.h"
 
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <filesystem>

@@ -9,6 +9,7 @@
 #include "HeadlessStation.h"
 #include "sim/SimProcess.h"
 #include "tests/support/ModelIndex.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "framework/CHeadlessHost.h"
 #include "mainwnd/CVantrelDlg.h"
 #include "settings/SET.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

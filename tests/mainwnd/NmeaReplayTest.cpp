@@ -1,6 +1,7 @@
 // vantrel-cli replay: captures fed through the window's NMEA intake, the
 // receiver view printed as JSON, and nothing left in the current directory.
 #include "tests/mainwnd/ReplayRun.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "mainwnd/CVantrelDlg.h"
 #include "res/resource.h"
 #include "settings/SET.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Opening files by name, on every system: streams that truncate or append.
 #include "platform/FileInput.h"
 #include "platform/RegularFile.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

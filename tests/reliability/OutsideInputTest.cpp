@@ -3,7 +3,7 @@
 // or section to a file the station writes, and a port name opens exactly
 // that device and creates nothing.
 #include "StationFaultFixture.h"
-#include "PseudoTerminal.h"
+#include "support/Pty.h"
 
 #include <filesystem>
 
@@ -35,9 +35,9 @@ TEST_F(OutsideInputTest, RunnerGetsTheJobIdAsOneArgumentWithoutAShell)
     fs::permissions("Bat/gps50", fs::perms::owner_all);
     const auto pair = StartSim({"pair"});
     ASSERT_EQ(pair.size(), 2u) << sim->Stderr();
-    PseudoTerminal mainPort;
+    const Pty mainPort;
     MakeStation();
-    UseRx30(pair, mainPort.SlavePath());
+    UseRx30(pair, mainPort.Path());
 
     EXPECT_FALSE(Run()) << Status();
     ASSERT_TRUE(ServeUntil([this] { return Dlg().Station().WorkerEnded(); })) << "the failed run did not end";

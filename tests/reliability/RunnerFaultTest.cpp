@@ -2,7 +2,7 @@
 // the bring-up fails with its status line, no runner process is left behind,
 // and Run with a working runner reads again.
 #include "StationFaultFixture.h"
-#include "PseudoTerminal.h"
+#include "support/Pty.h"
 
 #include <cerrno>
 #include <csignal>
@@ -44,10 +44,10 @@ TEST_F(RunnerFaultTest, BringUpFailsWithItsStatusLineAndAWorkingRunnerRecovers)
     // hands it the PAIR port and reads the other end as its GPS port.
     const auto pair = StartSim({"pair"});
     ASSERT_EQ(pair.size(), 2u) << sim->Stderr();
-    PseudoTerminal mainPort;
+    const Pty mainPort;
     fs::create_directory("Bat");
     MakeStation();
-    UseRx30(pair, mainPort.SlavePath());
+    UseRx30(pair, mainPort.Path());
 
     for (const RunnerFault& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -8,6 +8,7 @@
 #include "settings/SET.h"
 #include "sim/SimProcess.h"
 #include "support/ModelIndex.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

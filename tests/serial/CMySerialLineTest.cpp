@@ -6,7 +6,7 @@
 
 #include "serial/CMySerial.h"
 #include "serial/LinePeer.h"
-#include "serial/PtyPair.h"
+#include "support/Pty.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(SerialLine, WriteLineSendsTextWithCrLfAndPauses)
         {"a line end already there is sent again", "AT\r\n", true, "AT\r\n\r\n"},
         {"null text sends nothing", nullptr, false, ""},
     };
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     for (const Case& c : cases) {
@@ -57,7 +57,7 @@ TEST(SerialLine, WriteLineSendsTextWithCrLfAndPauses)
 
 TEST(SerialLine, ReadTextWaitsAboutTwoSecondsOnSilentLineAndNotAtAllWhenClosed)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     auto start = Clock::now();
     EXPECT_EQ(port.ReadText(), "");
@@ -71,7 +71,7 @@ TEST(SerialLine, ReadTextWaitsAboutTwoSecondsOnSilentLineAndNotAtAllWhenClosed)
 
 TEST(SerialLine, LongReplyIsSplitAt2048Bytes)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     std::string reply;
@@ -90,7 +90,7 @@ TEST(SerialLine, LongReplyIsSplitAt2048Bytes)
 // leaves the NULs out.
 TEST(SerialLine, ReadTextKeepsBytesAfterNul)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     const std::string bytes("$GPGGA,1\0$GPRMC,2\r\n", 19);
@@ -100,7 +100,7 @@ TEST(SerialLine, ReadTextKeepsBytesAfterNul)
 
 TEST(SerialLine, QueryReturnsQueuedTextWithReply)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     LinePeer peer(pair, {"OK\r\n"});
@@ -148,7 +148,7 @@ TEST(SerialLine, SendAndExpectPasses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PtyPair pair;
+        Pty pair;
         CMySerial port;
         if (c.open) {
             ASSERT_TRUE(port.Open(pair.Path(), 9600));
@@ -169,7 +169,7 @@ TEST(SerialLine, SendAndExpectPasses)
 
 TEST(SerialLine, EmptyCommandFindsStreamingNmea)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     LinePeer peer(pair, {""});
@@ -191,7 +191,7 @@ TEST(SerialLine, EmptyCommandFindsStreamingNmea)
 // the reply that arrives during the pause after the command.
 TEST(SerialLine, ReplyIsNotTakenByAnotherReader)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     LinePeer peer(pair, {"OK\r\n"});
@@ -219,7 +219,7 @@ TEST(SerialLine, ReplyIsNotTakenByAnotherReader)
 // tells where each reply began in the port's input, so the two can be put together again.
 TEST(SerialLine, ReplyTapTellsWhereEachReplyBeganInThePortsInput)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     std::vector<std::pair<std::uint64_t, std::string>> taps;

@@ -7,8 +7,8 @@
 // of room and only catch a wait that runs to a much longer time-out or never ends.
 
 #include "serial/CMySerial.h"
-#include "serial/PortHolder.h"
-#include "serial/PtyPair.h"
+#include "serial/posix/PortHolder.h"
+#include "support/Pty.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +40,14 @@ long long MsSince(Clock::time_point start)
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
 
-termios LineSettings(const PtyPair& pair)
+termios LineSettings(const Pty& pair)
 {
     termios tio{};
-    tcgetattr(pair.SlaveFd(), &tio);
+    tcgetattr(pair.PortFd(), &tio);
     return tio;
 }
 
-speed_t LineSpeed(const PtyPair& pair)
+speed_t LineSpeed(const Pty& pair)
 {
     const termios tio = LineSettings(pair);
     return cfgetospeed(&tio);
@@ -87,8 +87,8 @@ TEST(SerialOpen, FailedOpenLeavesPortClosedAndTellsWhy)
 
 TEST(SerialOpen, OpenOnOpenPortKeepsFirstNameAndSettings)
 {
-    PtyPair first;
-    PtyPair second;
+    Pty first;
+    Pty second;
     CMySerial port;
     ASSERT_TRUE(port.Open(first.Path(), 9600));
     EXPECT_TRUE(port.Open(second.Path(), 115200));
@@ -100,7 +100,7 @@ TEST(SerialOpen, OpenOnOpenPortKeepsFirstNameAndSettings)
 
 TEST(SerialOpen, EmptyNameReopensStoredPortAndSuccessClearsLastError)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     EXPECT_FALSE(port.Open("vantrel-no-such-port", 9600));
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
@@ -116,7 +116,7 @@ TEST(SerialOpen, EmptyNameReopensStoredPortAndSuccessClearsLastError)
 
 TEST(SerialOpen, PortIsExclusiveUntilClosedOrDestroyed)
 {
-    PtyPair pair;
+    Pty pair;
     auto owner = std::make_unique<CMySerial>();
     ASSERT_TRUE(owner->Open(pair.Path(), 9600));
 
@@ -206,7 +206,7 @@ TEST(SerialOpen, BusyPortNamesTheProcessHoldingIt)
 
 TEST(SerialOpen, LineIsRawEightNoneOneWithoutFlowControl)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 115200));
     const termios tio = LineSettings(pair);
@@ -230,7 +230,7 @@ TEST(SerialOpen, StandardBaudRatesOpenAndOthersFailClosed)
         {921600, B921600}, {0, B0},           {110, B0},         {14400, B0},       {1000000, B0},
         {4000000, B0},
     };
-    PtyPair pair;
+    Pty pair;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.baud) + " baud");
         CMySerial port;
@@ -262,7 +262,7 @@ TEST(SerialOpen, CharacterFormats)
         {"8 data bits, 1.5 stop bits do not exist", 8, 1, false, 0},
         {"4 data bits are not offered by the terminal", 4, 0, false, 0},
     };
-    PtyPair pair;
+    Pty pair;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CMySerial port;
@@ -306,7 +306,7 @@ TEST(SerialIo, ReadEndsAtItsTimeouts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PtyPair pair;
+        Pty pair;
         CMySerial port;
         ASSERT_TRUE(port.Open(pair.Path(), 9600));
         ASSERT_TRUE(port.SetTimeouts(c.readConstantMs));
@@ -321,7 +321,7 @@ TEST(SerialIo, ReadEndsAtItsTimeouts)
 
 TEST(SerialIo, GapOfMoreThan100MsSplitsReads)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     pair.Send("first");
@@ -339,7 +339,7 @@ TEST(SerialIo, GapOfMoreThan100MsSplitsReads)
 // the bounds on the gap seen leave room for a loaded machine's scheduling.
 TEST(SerialIo, EachByteKeepsWhenItCameInWithinARead)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     EXPECT_FALSE(port.ArrivalOf(0));
@@ -390,7 +390,7 @@ TEST(SerialIo, EachByteKeepsWhenItCameInWithinARead)
 
 TEST(SerialIo, ReadOfSteadyTrickleEndsAtTotalTimeout)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     std::atomic<bool> stop{false};
@@ -413,7 +413,7 @@ TEST(SerialIo, ReadOfSteadyTrickleEndsAtTotalTimeout)
 
 TEST(SerialIo, BytesArePassedThroughUnchanged)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     const std::string bytes("a\0b\r\n\x11\x13\xff\0", 9);
@@ -425,7 +425,7 @@ TEST(SerialIo, BytesArePassedThroughUnchanged)
 
 TEST(SerialIo, InputQueuedBeforeWriteIsStillRead)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     pair.Send("$GPGGA queued");
@@ -437,7 +437,7 @@ TEST(SerialIo, InputQueuedBeforeWriteIsStillRead)
 
 TEST(SerialIo, HungUpLineWaitsLikeSilentLine)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     pair.HangUp();
@@ -454,7 +454,7 @@ TEST(SerialIo, HungUpLineWaitsLikeSilentLine)
 // gives up after one pass instead of repeating to its limit (30 s here).
 TEST(SerialIo, HangUpMarksThePortLostUntilTheNextOpen)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     char buffer[64];
@@ -471,7 +471,7 @@ TEST(SerialIo, HangUpMarksThePortLostUntilTheNextOpen)
     EXPECT_LT(MsSince(start), 20000) << "an exchange on a lost port ran to its limit";
 
     port.Close();
-    PtyPair next;
+    Pty next;
     ASSERT_TRUE(port.Open(next.Path(), 9600));
     EXPECT_FALSE(port.Lost());
     EXPECT_EQ(port.LostReason(), "");
@@ -485,7 +485,7 @@ TEST(SerialIo, HangUpMarksThePortLostUntilTheNextOpen)
 // a loaded machine; the normal figure is well below a millisecond.
 TEST(SerialClose, CloseEndsBlockedReadAtOnce)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     for (int cycle = 0; cycle < 20; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
@@ -510,7 +510,7 @@ TEST(SerialClose, CloseEndsBlockedReadAtOnce)
 
 TEST(SerialClose, CloseEndsBlockedWrite)
 {
-    PtyPair pair;
+    Pty pair;
     CMySerial port;
     ASSERT_TRUE(port.Open(pair.Path(), 9600));
     // Nobody reads the other side, so the write blocks once the terminal's buffers are full.

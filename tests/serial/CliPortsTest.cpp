@@ -2,7 +2,8 @@
 // machine's ttys and the device map named by VANTREL_DEVICEMAP.
 
 #include "serial/FakeSysfs.h"
-#include "serial/TempDir.h"
+#include "platform/TemporaryDirectory.h"
+#include "support/FileContents.h"
 #include "support/CliRun.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ bool Contains(const nlohmann::json& list, const std::string& port)
 
 class CliPorts : public testing::Test {
 protected:
-    TempDir m_dir;
-    std::string m_map = m_dir.WriteFile(
-        "devicemap", {"\\Device\\Serial0=ttyS0", "\\Device\\com0com10=/tmp/a", "\\Device\\com0com20=/tmp/b"});
+    const TemporaryDirectory m_dir{"vantrel-test"};
+    std::string m_map = WriteFileLines(
+        m_dir / "devicemap", {"\\Device\\Serial0=ttyS0", "\\Device\\com0com10=/tmp/a", "\\Device\\com0com20=/tmp/b"});
 };
 
 TEST_F(CliPorts, JsonHoldsTheThreeLists)
@@ -98,7 +99,7 @@ TEST_F(CliPorts, RealPortsCarryWhatSysfsTells)
 // A FIFO planted at the map's path would block a plain open for a writer that never comes.
 TEST_F(CliPorts, FifoAsDeviceMapFailsAtOnceWithAMessage)
 {
-    const std::string fifo = m_dir.Path() + "/fifo";
+    const std::string fifo = (m_dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const char* arguments : {"ports", "ports --json"}) {
         SCOPED_TRACE(arguments);

@@ -1,7 +1,8 @@
 // The device-map file that virtual-port tools write and port discovery reads.
 
-#include "serial/DeviceMap.h"
-#include "serial/TempDir.h"
+#include "serial/posix/DeviceMap.h"
+#include "platform/TemporaryDirectory.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,9 @@ TEST(DeviceMap, DefaultPathIsPrivateUnlessTheEnvironmentNamesOne)
 // or that is no folder, is refused by writers and readers alike.
 TEST(DeviceMap, PrivateFolderIsMadeClosedAndRefusedWhenOpen)
 {
-    TempDir dir;
+    const TemporaryDirectory dir{"vantrel-test"};
     const ScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().c_str());
-    const std::string folder = dir.Path() + "/vantrel";
+    const std::string folder = (dir / "vantrel").string();
     DeviceMap map(DeviceMap::PrivatePath());
     EXPECT_EQ(map.ReadChecked().error, "") << "a missing folder is an empty map";
     ASSERT_TRUE(map.Add({{"\\Device\\com0com10", "/tmp/a"}})) << map.Error();
@@ -100,7 +101,7 @@ TEST(DeviceMap, PrivateFolderIsMadeClosedAndRefusedWhenOpen)
     EXPECT_NE(read.error.find(folder), std::string::npos) << read.error;
 
     std::filesystem::remove_all(folder);
-    dir.WriteFile("vantrel", {"not a folder"});
+    WriteFileLines(dir / "vantrel", {"not a folder"});
     EXPECT_FALSE(map.Add({{"\\Device\\com0com11", "/tmp/b"}}));
     EXPECT_NE(map.ReadChecked().error.find("not a folder"), std::string::npos);
 }
@@ -141,8 +142,8 @@ TEST(DeviceMap, TrustsOnlyTheUsersOwnRegularFileInAClosedFolder)
 
 TEST(DeviceMap, AddAppendsAndRemoveTakesOutExactlyThoseLines)
 {
-    TempDir dir;
-    const std::string path = dir.WriteFile("devicemap", {"# pairs of the simulator", "\\Device\\Serial0=ttyS0"});
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string path = WriteFileLines(dir / "devicemap", {"# pairs of the simulator", "\\Device\\Serial0=ttyS0"});
     DeviceMap map(path);
     const std::vector<DeviceEntry> pair{{"\\Device\\com0com10", "/dev/pts/3"}, {"\\Device\\com0com20", "/dev/pts/4"}};
     ASSERT_TRUE(map.Add(pair));
@@ -150,20 +151,20 @@ TEST(DeviceMap, AddAppendsAndRemoveTakesOutExactlyThoseLines)
     EXPECT_EQ(map.Read(), (std::vector<DeviceEntry>{{"\\Device\\Serial0", "ttyS0"}, pair[0], pair[1], pair[0]}));
 
     ASSERT_TRUE(map.Remove(pair));
-    EXPECT_EQ(dir.ReadFile("devicemap"),
+    EXPECT_EQ(ReadFileBytes(dir / "devicemap"),
               "# pairs of the simulator\n\\Device\\Serial0=ttyS0\n" + PidMark() + "\\Device\\com0com10=/dev/pts/3\n");
     ASSERT_TRUE(map.Remove({{"\\Device\\com0com10", "/dev/pts/3"}, {"\\Device\\VCP9", "absent"}}));
-    EXPECT_EQ(dir.ReadFile("devicemap"), "# pairs of the simulator\n\\Device\\Serial0=ttyS0\n");
+    EXPECT_EQ(ReadFileBytes(dir / "devicemap"), "# pairs of the simulator\n\\Device\\Serial0=ttyS0\n");
 }
 
 TEST(DeviceMap, MissingFileReadsEmptyAndIsCreatedByAdd)
 {
-    TempDir dir;
-    DeviceMap map(dir.Path() + "/devicemap");
+    const TemporaryDirectory dir{"vantrel-test"};
+    DeviceMap map((dir / "devicemap").string());
     EXPECT_TRUE(map.Read().empty());
     EXPECT_TRUE(map.Remove({{"\\Device\\com0com10", "/tmp/a"}}));
     ASSERT_TRUE(map.Add({{"\\Device\\com0com10", "/tmp/a"}}));
-    EXPECT_EQ(dir.ReadFile("devicemap"), PidMark() + "\\Device\\com0com10=/tmp/a\n");
+    EXPECT_EQ(ReadFileBytes(dir / "devicemap"), PidMark() + "\\Device\\com0com10=/tmp/a\n");
 }
 
 // An entry that would not read back as itself could add or hide other entries.
@@ -183,8 +184,8 @@ TEST(DeviceMap, AddRefusesEntriesThatWouldNotReadBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        DeviceMap map(dir.Path() + "/devicemap");
+        const TemporaryDirectory dir{"vantrel-test"};
+        DeviceMap map((dir / "devicemap").string());
         EXPECT_FALSE(map.Add({{"\\Device\\good", "/tmp/good"}, c.entry}));
         EXPECT_TRUE(map.Read().empty()) << "nothing of a refused call is written";
     }
@@ -193,9 +194,9 @@ TEST(DeviceMap, AddRefusesEntriesThatWouldNotReadBack)
 // A link planted at the path must not make a tool read or write another file.
 TEST(DeviceMap, SymbolicLinksAreNotFollowed)
 {
-    TempDir dir;
-    const std::string target = dir.WriteFile("target", {"\\Device\\com0com10=/tmp/planted"});
-    const std::string link = dir.Path() + "/devicemap";
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string target = WriteFileLines(dir / "target", {"\\Device\\com0com10=/tmp/planted"});
+    const std::string link = (dir / "devicemap").string();
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     DeviceMap map(link);
     EXPECT_FALSE(map.Add({{"\\Device\\com0com10", "/tmp/a"}}));
@@ -204,18 +205,18 @@ TEST(DeviceMap, SymbolicLinksAreNotFollowed)
     const DeviceMapContent read = map.ReadChecked();
     EXPECT_TRUE(read.entries.empty());
     EXPECT_NE(read.error.find(link), std::string::npos) << read.error;
-    EXPECT_EQ(dir.ReadFile("target"), "\\Device\\com0com10=/tmp/planted\n");
+    EXPECT_EQ(ReadFileBytes(dir / "target"), "\\Device\\com0com10=/tmp/planted\n");
 }
 
 // A FIFO would block an ordinary open until a writer came; a device or folder is no map.
 // Each is refused at once, by readers and writers, with an error that says why.
 TEST(DeviceMap, SpecialFilesAreRefusedAtOnce)
 {
-    TempDir dir;
-    const std::string fifo = dir.Path() + "/fifo";
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_directory(dir.Path() + "/folder");
-    for (const std::string& path : {fifo, dir.Path() + "/folder", std::string("/dev/null")}) {
+    std::filesystem::create_directory((dir / "folder").string());
+    for (const std::string& path : {fifo, (dir / "folder").string(), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         DeviceMap map(path);
         const DeviceMapContent read = map.ReadChecked();
@@ -228,29 +229,29 @@ TEST(DeviceMap, SpecialFilesAreRefusedAtOnce)
 
 TEST(DeviceMap, LargeFilesAndLinesAreRefused)
 {
-    TempDir dir;
+    const TemporaryDirectory dir{"vantrel-test"};
     const std::string longLine = "\\Device\\VCP1=" + std::string(DeviceMap::kMaxLineBytes, 'x');
     const DeviceMapContent withLongLine =
-        DeviceMap(dir.WriteFile("lines", {"\\Device\\VCP0=COM1", longLine, "\\Device\\VCP2=COM2"})).ReadChecked();
+        DeviceMap(WriteFileLines(dir / "lines", {"\\Device\\VCP0=COM1", longLine, "\\Device\\VCP2=COM2"})).ReadChecked();
     EXPECT_EQ(withLongLine.entries, (std::vector<DeviceEntry>{{"\\Device\\VCP0", "COM1"}, {"\\Device\\VCP2", "COM2"}}));
     EXPECT_NE(withLongLine.error.find("1 line(s) longer than 4096 bytes"), std::string::npos) << withLongLine.error;
 
     // Sixteen bytes a line: one line more than 1 MiB holds.
     std::vector<std::string> many(DeviceMap::kMaxFileBytes / 16 + 1, "\\Device\\VCP=COM");
-    DeviceMap large(dir.WriteFile("large", many));
+    DeviceMap large(WriteFileLines(dir / "large", many));
     const DeviceMapContent read = large.ReadChecked();
     EXPECT_TRUE(read.entries.empty());
     EXPECT_NE(read.error.find("larger than 1 MiB"), std::string::npos) << read.error;
     EXPECT_FALSE(large.Add({{"\\Device\\com0com10", "/tmp/a"}}));
-    EXPECT_FALSE(DeviceMap(dir.Path() + "/lines").Add({{"\\Device\\VCP3", std::string(DeviceMap::kMaxLineBytes, 'y')}}));
+    EXPECT_FALSE(DeviceMap((dir / "lines").string()).Add({{"\\Device\\VCP3", std::string(DeviceMap::kMaxLineBytes, 'y')}}));
 }
 
 // A writer killed before it could remove its entries leaves them behind; they name ports
 // that are gone, or that a stranger's process may have taken over.
 TEST(DeviceMap, EntriesOfEndedWritersAreNeitherListedNorKept)
 {
-    TempDir dir;
-    const std::string path = dir.Path() + "/devicemap";
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string path = (dir / "devicemap").string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -273,7 +274,7 @@ TEST(DeviceMap, EntriesOfEndedWritersAreNeitherListedNorKept)
     EXPECT_EQ(map.Read(), live);
 
     ASSERT_TRUE(map.Add({{"\\Device\\com0com20", "/tmp/new"}}));
-    const std::string text = dir.ReadFile("devicemap");
+    const std::string text = ReadFileBytes(dir / "devicemap");
     EXPECT_EQ(text.find("/tmp/dead"), std::string::npos) << text;
     EXPECT_EQ(text.find("/tmp/old-sim"), std::string::npos) << text;
     EXPECT_EQ(text.find("# pid " + deadPid + "\n\\"), std::string::npos) << text;
@@ -283,8 +284,8 @@ TEST(DeviceMap, EntriesOfEndedWritersAreNeitherListedNorKept)
 
 TEST(DeviceMap, ProcessesAddingAndRemovingAtOnceLoseNothing)
 {
-    TempDir dir;
-    const std::string path = dir.Path() + "/devicemap";
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string path = (dir / "devicemap").string();
     constexpr int kProcesses = 4;
     constexpr int kEntries = 50;
     const auto entry = [](int process, int i) {

@@ -1,10 +1,11 @@
 // Port discovery: the three lists from tables of real ports (a fixture directory standing in
 // for /sys/class/tty) and device-map files.
 
-#include "serial/DeviceTable.h"
+#include "serial/posix/DeviceTable.h"
 #include "serial/FakeSysfs.h"
 #include "serial/NaturalOrder.h"
-#include "serial/TempDir.h"
+#include "platform/TemporaryDirectory.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,8 @@ TEST(DeviceTable, ListsFollowTheDeviceNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string mapPath = c.map ? dir.WriteFile("devicemap", *c.map) : dir.Path() + "/missing";
+        const TemporaryDirectory dir{"vantrel-test"};
+        const std::string mapPath = c.map ? WriteFileLines(dir / "devicemap", *c.map) : (dir / "missing").string();
         const DeviceTable table(c.ttyRoot, mapPath);
         EXPECT_EQ(table.ComPorts(), c.com);
         EXPECT_EQ(table.VirtualGpsPorts(), c.gps);
@@ -93,8 +94,8 @@ TEST(DeviceTable, OnlyTheFirst256EntriesAreExamined)
         lines.push_back("\\Device\\Serial" + std::to_string(i) + "=S" + std::to_string(i));
     for (int i = 255; i < 300; ++i)
         lines.push_back("\\Device\\com0com5=V" + std::to_string(i));
-    TempDir dir;
-    const std::string mapPath = dir.WriteFile("devicemap", lines);
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string mapPath = WriteFileLines(dir / "devicemap", lines);
 
     const DeviceTable mapOnly(kNoTtys, mapPath);
     EXPECT_EQ(mapOnly.Entries().size(), 256u);
@@ -133,9 +134,9 @@ TEST(DeviceTable, NamesCountAsPeopleCount)
 // Two adapters of one kind differ in serial number, place on the bus and by-id name.
 TEST(DeviceTable, RealPortsAreDescribedFromSysfs)
 {
-    TempDir dir;
+    const TemporaryDirectory dir{"vantrel-test"};
     const FakeSysfs sys(dir.Path());
-    const DeviceTable table(sys.TtyRoot(), dir.Path() + "/missing", sys.ByIdDir());
+    const DeviceTable table(sys.TtyRoot(), (dir / "missing").string(), sys.ByIdDir());
     EXPECT_EQ(table.ComPorts(), (Ports{"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
 
     const PortDescription usb0 = table.Describe("ttyUSB0");
@@ -169,8 +170,8 @@ TEST(DeviceTable, RealPortsAreDescribedFromSysfs)
 
 TEST(DeviceTable, AnUntrustedMapIsReportedWithTheRealPorts)
 {
-    TempDir dir;
-    const std::string fifo = dir.Path() + "/devicemap";
+    const TemporaryDirectory dir{"vantrel-test"};
+    const std::string fifo = (dir / "devicemap").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const DeviceTable::Lists lists = DeviceTable(kTtyFixture, fifo).ReadLists();
     EXPECT_EQ(lists.com, (Ports{"ttyACM0", "ttyS0", "ttyUSB0"}));

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-LinePeer::LinePeer(const PtyPair& pair, std::vector<std::string> replies)
+LinePeer::LinePeer(const Pty& pair, std::vector<std::string> replies)
     : m_pair(pair), m_replies(std::move(replies)), m_thread([this] { Serve(); })
 {
 }
@@ -30,12 +30,12 @@ void LinePeer::Serve()
 {
     std::string pending;
     while (!m_stop) {
-        pollfd fd{m_pair.MasterFd(), POLLIN, 0};
+        pollfd fd{m_pair.Fd(), POLLIN, 0};
         // A short poll, so that the destructor's stop request is seen soon.
         if (::poll(&fd, 1, 20) <= 0 || (fd.revents & POLLIN) == 0)
             continue;
         char chunk[4096];
-        const ssize_t n = ::read(m_pair.MasterFd(), chunk, sizeof chunk);
+        const ssize_t n = ::read(m_pair.Fd(), chunk, sizeof chunk);
         if (n <= 0)
             continue;
         pending.append(chunk, static_cast<std::size_t>(n));

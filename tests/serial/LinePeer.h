@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/PtyPair.h"
+#include "support/Pty.h"
 
 #include <atomic>
 #include <mutex>
@@ -14,7 +14,7 @@
 // purge at the start of each write finds nothing left to discard.
 class LinePeer {
 public:
-    LinePeer(const PtyPair& pair, std::vector<std::string> replies);
+    LinePeer(const Pty& pair, std::vector<std::string> replies);
     ~LinePeer();
     LinePeer(const LinePeer&) = delete;
     LinePeer& operator=(const LinePeer&) = delete;
@@ -26,7 +26,7 @@ private:
     void Serve();
     void Answer(int lineIndex);
 
-    const PtyPair& m_pair;
+    const Pty& m_pair;
     const std::vector<std::string> m_replies;
     mutable std::mutex m_mutex;
     std::string m_received;

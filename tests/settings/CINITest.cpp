@@ -26,7 +26,7 @@ TEST_F(CINITest, SetFileFollowsTheWorkingDirectoryOfTheMoment)
     ini.SetFile("Config.ini");
     EXPECT_EQ(ini.GetPath(), (m_dir / "second" / "Config.ini").string());
     ASSERT_TRUE(ini.WriteInt("Setting", "Model", 3));
-    EXPECT_EQ(m_dir.Get("second/Config.ini"), "[Setting]\r\nModel=3\r\n");
+    EXPECT_EQ(ReadFileBytes(m_dir / "second/Config.ini"), "[Setting]\r\nModel=3\r\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "Config.ini"));
 }
 
@@ -57,7 +57,7 @@ TEST_F(CINITest, GetBoolIsTrueForPositiveIntegersOnly)
     const CINI ini = ConfigIni();
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(std::string("CKLog=") + stored);
-        m_dir.Put("Config.ini", std::string("[Setting]\r\nCKLog=") + stored + "\r\n");
+        WriteFileBytes(m_dir / "Config.ini", std::string("[Setting]\r\nCKLog=") + stored + "\r\n");
         EXPECT_EQ(ini.GetBool("Setting", "CKLog", true), expected);
     }
 }
@@ -83,7 +83,7 @@ TEST_F(CINITest, GetDoubleReadsLikeAtofWithATwoDecimalDefault)
     const CINI ini = ConfigIni();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_dir.Put("Config.ini", std::string("[Setting]\r\n") + (c.stored ? std::string("Gain=") + c.stored : "") + "\r\n");
+        WriteFileBytes(m_dir / "Config.ini", std::string("[Setting]\r\n") + (c.stored ? std::string("Gain=") + c.stored : "") + "\r\n");
         EXPECT_DOUBLE_EQ(ini.GetDouble("Setting", "Gain", c.defaultValue), c.expected);
     }
 }
@@ -91,7 +91,7 @@ TEST_F(CINITest, GetDoubleReadsLikeAtofWithATwoDecimalDefault)
 TEST_F(CINITest, GetStringGivesAtMost254Characters)
 {
     const std::string jobId = std::string(250, 'a') + "bcdefghij" + std::string(41, 'z');
-    m_dir.Put("Config.ini", "[Setting]\r\nJobID=" + jobId + "\r\n");
+    WriteFileBytes(m_dir / "Config.ini", "[Setting]\r\nJobID=" + jobId + "\r\n");
     EXPECT_EQ(ConfigIni().GetString("Setting", "JobID", "Periodic"), jobId.substr(0, 254));
 }
 
@@ -104,7 +104,7 @@ TEST_F(CINITest, WritesStoreTheirTextForms)
     EXPECT_TRUE(ini.WriteDouble("Setting", "Gain", 2.0));
     EXPECT_TRUE(ini.WriteDouble("Setting", "Loss", -0.125));
     EXPECT_TRUE(ini.WriteString("Setting", "JobID", "Cold_Starts"));
-    EXPECT_EQ(m_dir.Get("Config.ini"),
+    EXPECT_EQ(ReadFileBytes(m_dir / "Config.ini"),
               "[Setting]\r\nStarttype=-1\r\nCKLog=1\r\nFlag=0\r\nGain=2.00\r\nLoss=-0.12\r\nJobID=Cold_Starts\r\n");
     EXPECT_EQ(ini.GetInt("Setting", "Starttype", 2), -1);
 }
@@ -126,13 +126,13 @@ TEST_F(CINITest, SavingTwelveKeysKeepsTheirOrder)
     for (const auto& [key, value] : first) {
         ASSERT_TRUE(ini.WriteInt("Setting", key, value));
     }
-    EXPECT_EQ(m_dir.Get("Config.ini"), expected);
+    EXPECT_EQ(ReadFileBytes(m_dir / "Config.ini"), expected);
 
-    m_dir.Put("Config.ini", "[Setting]\r\nTestTimes=5\r\nJobID=Periodic\r\nModel=0\r\n");
+    WriteFileBytes(m_dir / "Config.ini", "[Setting]\r\nTestTimes=5\r\nJobID=Periodic\r\nModel=0\r\n");
     for (const auto& [key, value] : first) {
         ASSERT_TRUE(ini.WriteInt("Setting", key, value));
     }
-    EXPECT_EQ(m_dir.Get("Config.ini"),
+    EXPECT_EQ(ReadFileBytes(m_dir / "Config.ini"),
               "[Setting]\r\nTestTimes=5\r\nJobID=Periodic\r\nModel=3\r\nFixTimeout=45\r\nStarttype=2\r\nRftype=4\r\n"
               "DCOM1=0\r\nDCOM2=1\r\nDCOM3=2\r\nBRLindex=0\r\nBRRindex=4\r\nLBaudrate=4800\r\nRBaudrate=115200\r\n"
               "CKLog=1\r\n");
@@ -155,14 +155,14 @@ TEST_F(CINITest, RunnerConfigurationKeepsItsOtherLines)
                                "/>\n"
                                "</glgps>\n";
     std::filesystem::create_directory(m_dir / "Bat");
-    m_dir.Put("Bat/gpsconfig50.xml", before);
+    WriteFileBytes(m_dir / "Bat/gpsconfig50.xml", before);
     CINI ini;
     ini.SetFile("Bat/gpsconfig50.xml");
     EXPECT_TRUE(ini.WriteString("CONFIG", "acPortName", "\"COM3\""));
     EXPECT_TRUE(ini.WriteString("CONFIG", "acNmeaPort", "\"COM21:115200\""));
     EXPECT_TRUE(ini.WriteString("CONFIG", "FrqPlan", "\"FRQ_PLAN_16_8MHZ_2PPM_10MHZ_100PPB\""));
     EXPECT_TRUE(ini.WriteString("CONFIG", "RfType", "\"GL_RF_BARRACUDA_EXT_LNA\""));
-    EXPECT_EQ(m_dir.Get("Bat/gpsconfig50.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    EXPECT_EQ(ReadFileBytes(m_dir / "Bat/gpsconfig50.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                 "<glgps>\n"
                                                 "<hal\n"
                                                 "[CONFIG]\n"
@@ -179,11 +179,11 @@ TEST_F(CINITest, RunnerConfigurationKeepsItsOtherLines)
 TEST_F(CINITest, RunnerConfigurationGetsAMissingKeyInsideItsSection)
 {
     std::filesystem::create_directory(m_dir / "Bat");
-    m_dir.Put("Bat/gpsconfig51.xml", "<hal\n[CONFIG]\nacPortName=\"COM1\"\n/>\n");
+    WriteFileBytes(m_dir / "Bat/gpsconfig51.xml", "<hal\n[CONFIG]\nacPortName=\"COM1\"\n/>\n");
     CINI ini;
     ini.SetFile("Bat/gpsconfig51.xml");
     EXPECT_TRUE(ini.WriteString("CONFIG", "RfType", "\"GL_RF_4751_DANUBE\""));
-    EXPECT_EQ(m_dir.Get("Bat/gpsconfig51.xml"), "<hal\n[CONFIG]\nacPortName=\"COM1\"\nRfType=\"GL_RF_4751_DANUBE\"\n/>\n");
+    EXPECT_EQ(ReadFileBytes(m_dir / "Bat/gpsconfig51.xml"), "<hal\n[CONFIG]\nacPortName=\"COM1\"\nRfType=\"GL_RF_4751_DANUBE\"\n/>\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include "settings/CINI.h"
-#include "settings/TempDir.h"
+#include "platform/TemporaryDirectory.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,5 +22,5 @@ protected:
     }
 
     std::filesystem::path m_previous;
-    TempDir m_dir;
+    TemporaryDirectory m_dir{"vantrel-settings"};
 };

@@ -146,7 +146,7 @@ TEST_F(PrivateProfileTest, WriteStringChangesOnlyItsOwnLine)
         }
         EXPECT_TRUE(Profile().WriteString(c.section, c.key, c.value));
         EXPECT_EQ(Contents(), c.after);
-        EXPECT_EQ(m_dir.Listing(), "Config.ini ") << "no temporary file is left over";
+        EXPECT_EQ(EntryNames(m_dir.Path()), "Config.ini ") << "no temporary file is left over";
     }
 }
 
@@ -275,7 +275,7 @@ TEST_F(PrivateProfileTest, WriteToWhatIsNotAFileFails)
         EXPECT_EQ(PrivateProfile(c.file).GetString("A", "x", "dflt", kAll), "dflt");
     }
     EXPECT_EQ(PrivateProfile(m_dir / "dir.ini").Problem(), "not a regular file");
-    EXPECT_EQ(m_dir.Listing(), "dir.ini ");
+    EXPECT_EQ(EntryNames(m_dir.Path()), "dir.ini ");
 }
 
 // The worker thread writes the runner's file while the window's thread may

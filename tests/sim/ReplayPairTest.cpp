@@ -55,11 +55,11 @@ TEST_F(ReplayTest, SendsTheCaptureUnchangedWithItsEpochsPacedBySpeed)
         }
 
         const auto ports = Start({"--model", "RX20", "--replay", path, "--speed", std::to_string(row.speed)});
-        PtyClient gps(ports.at("gps"));
+        Pty gps(ports.at("gps"));
         std::string received;
-        std::vector<PtyClient::Clock::time_point> arrivals; // of each epoch's last byte
-        const auto deadline = PtyClient::Clock::now() + 30s;
-        while (received.size() < expected.size() && PtyClient::Clock::now() < deadline) {
+        std::vector<Pty::Clock::time_point> arrivals; // of each epoch's last byte
+        const auto deadline = Pty::Clock::now() + 30s;
+        while (received.size() < expected.size() && Pty::Clock::now() < deadline) {
             received += gps.ReadFor(5ms);
             while (arrivals.size() < epochs.size()) {
                 std::size_t upTo = 0;
@@ -67,7 +67,7 @@ TEST_F(ReplayTest, SendsTheCaptureUnchangedWithItsEpochsPacedBySpeed)
                     upTo += epochs[i].size();
                 if (received.size() < upTo)
                     break;
-                arrivals.push_back(PtyClient::Clock::now());
+                arrivals.push_back(Pty::Clock::now());
             }
         }
         EXPECT_EQ(received, expected);
@@ -93,8 +93,8 @@ TEST_F(DeviceMapTest, ModuleRegistersLinkedPortsWhileItRunsAndRemovesThem)
     }
     const auto ports = Start({"--model", "RX10", "--dir", "ports"});
     ASSERT_EQ(ports.size(), 2u);
-    EXPECT_EQ(ports.at("gps"), m_dir / "ports/rx10-gps");
-    EXPECT_EQ(ports.at("main"), m_dir / "ports/rx10-main");
+    EXPECT_EQ(ports.at("gps"), (m_dir / "ports/rx10-gps").string());
+    EXPECT_EQ(ports.at("main"), (m_dir / "ports/rx10-main").string());
     for (const auto& [role, name] : ports) {
         SCOPED_TRACE(role);
         EXPECT_TRUE(fs::is_symlink(name));
@@ -147,8 +147,8 @@ TEST_F(PairTest, RelaysBothWaysAndRegistersTheEndsAsCom0comDevices)
         return m_sim->ReadPorts();
     }();
     ASSERT_EQ(ends.size(), 4u) << m_sim->Stderr();
-    EXPECT_EQ(ends.at("pair0.a"), m_dir / "pairs/nullmodem0-a");
-    EXPECT_EQ(ends.at("pair1.b"), m_dir / "pairs/nullmodem1-b");
+    EXPECT_EQ(ends.at("pair0.a"), (m_dir / "pairs/nullmodem0-a").string());
+    EXPECT_EQ(ends.at("pair1.b"), (m_dir / "pairs/nullmodem1-b").string());
 
     const std::string map = FileText(DeviceMap());
     for (const auto& [device, end] : {std::pair{"\\Device\\com0com10", "pair0.a"}, {"\\Device\\com0com20", "pair0.b"},
@@ -157,14 +157,14 @@ TEST_F(PairTest, RelaysBothWaysAndRegistersTheEndsAsCom0comDevices)
         EXPECT_NE(map.find(std::string(device) + "=" + ends.at(end) + "\n"), std::string::npos) << map;
     }
 
-    PtyClient a0(ends.at("pair0.a"));
-    PtyClient b0(ends.at("pair0.b"));
-    PtyClient a1(ends.at("pair1.a"));
-    PtyClient b1(ends.at("pair1.b"));
+    Pty a0(ends.at("pair0.a"));
+    Pty b0(ends.at("pair0.b"));
+    Pty a1(ends.at("pair1.a"));
+    Pty b1(ends.at("pair1.b"));
     struct Row {
         const char* name;
-        PtyClient& from;
-        PtyClient& to;
+        Pty& from;
+        Pty& to;
         std::string bytes;
     };
     std::string burst;
@@ -178,7 +178,7 @@ TEST_F(PairTest, RelaysBothWaysAndRegistersTheEndsAsCom0comDevices)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        row.from.Write(row.bytes);
+        row.from.Send(row.bytes);
         std::string got;
         for (int i = 0; i < 200 && got.size() < row.bytes.size(); ++i)
             got += row.to.ReadFor(10ms);

@@ -24,8 +24,8 @@ protected:
         m_pair = m_sim->ReadPorts();
         ASSERT_EQ(m_pair.size(), 2u) << m_sim->Stderr();
         fs::create_directories(m_dir / "Bat");
-        fs::create_symlink(SimProcess::Executable(), m_dir / "Bat/gps50");
-        fs::create_symlink(SimProcess::Executable(), m_dir / "Bat/gps51");
+        fs::create_symlink(SimProcess::Executable(), (m_dir / "Bat/gps50").string());
+        fs::create_symlink(SimProcess::Executable(), (m_dir / "Bat/gps51").string());
     }
 
     // The configuration as the station leaves it: XML around, the four keys
@@ -39,7 +39,7 @@ protected:
             << "FrqPlan=\"FRQ_PLAN_16_8MHZ_2PPM\"\n"
             << "RfType=\"GL_RF_BARRACUDA_EXT_LNA\"\n"
             << "TimeScale=\"20\"\n"
-            << "Truth=\"" << (m_dir / "truth.jsonl") << "\"\n"
+            << "Truth=\"" << (m_dir / "truth.jsonl").string() << "\"\n"
             << "[OTHER]\nacNmeaPort=\"not this one\"\n</glgps>\n";
     }
 
@@ -62,12 +62,12 @@ TEST_F(RunnerTest, StartsTheChipByItsModeWordAndReportsItsOwnTtff)
         {"vantrel-sim", {"runner", "Bat/gpsconfig50.xml", "Cold_Starts"}, "cold", 30, 40},
     };
     WriteConfig("Bat/gpsconfig50.xml", m_pair.at("pair0.a"));
-    PtyClient station(m_pair.at("pair0.b"));
+    Pty station(m_pair.at("pair0.b"));
     int runs = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.program) + " " + row.args.back());
         const std::string program =
-            std::string(row.program) == "vantrel-sim" ? SimProcess::Executable() : m_dir / row.program;
+            std::string(row.program) == "vantrel-sim" ? SimProcess::Executable() : (m_dir / row.program).string();
         SimProcess runner(program, row.args, DeviceMap(), m_dir.Path());
         ++runs;
         // Generous bounds: the machine is shared; at time scale 20 the
@@ -132,7 +132,7 @@ TEST_F(RunnerTest, FailsWithAClearMessageWhenItsConfigurationOrPortIsMissing)
         fs::remove(m_dir / "Bat/gpsconfig50.xml");
         if (!row.config.empty())
             std::ofstream(m_dir / "Bat/gpsconfig50.xml") << row.config;
-        SimProcess runner(m_dir / "Bat/gps50", row.args, DeviceMap(), m_dir.Path());
+        SimProcess runner((m_dir / "Bat/gps50").string(), row.args, DeviceMap(), m_dir.Path());
         EXPECT_NE(runner.Wait(10s), 0);
         EXPECT_NE(runner.Stderr().find(row.message), std::string::npos) << runner.Stderr();
     }

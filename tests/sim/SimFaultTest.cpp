@@ -35,24 +35,24 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
     struct Row {
         const char* name;
         std::vector<std::string> args;
-        std::function<void(PtyClient& gps, PtyClient& main)> check;
+        std::function<void(Pty& gps, Pty& main)> check;
     };
     // Model Other streams at once and takes AT commands; at 40 epochs a second
     // half a second holds about 20 epochs, and its hot start fixes within
     // 2/40 s.
     const std::vector<Row> rows = {
         {"silent answers nothing and sends nothing", {"--silent"},
-         [](PtyClient& gps, PtyClient& main) {
+         [](Pty& gps, Pty& main) {
              EXPECT_EQ(Ask(main, "AT"), "");
              EXPECT_EQ(gps.ReadFor(500ms), "");
          }},
         {"no-nmea answers AT but sends no NMEA", {"--no-nmea"},
-         [](PtyClient& gps, PtyClient& main) {
+         [](Pty& gps, Pty& main) {
              EXPECT_EQ(Ask(main, "AT"), "\r\nOK\r\n");
              EXPECT_EQ(gps.ReadFor(500ms), "");
          }},
         {"no-fix streams but never fixes", {"--no-fix"},
-         [](PtyClient& gps, PtyClient&) {
+         [](Pty& gps, Pty&) {
              const auto lines = Lines(gps.ReadFor(1000ms));
              int ggas = 0;
              for (const auto& line : lines) {
@@ -64,19 +64,19 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
              EXPECT_GT(ggas, 5);
          }},
         {"reply-error answers every command ERROR", {"--reply-error"},
-         [](PtyClient& gps, PtyClient& main) {
+         [](Pty& gps, Pty& main) {
              EXPECT_EQ(Ask(main, "AT"), "\r\nERROR\r\n");
              EXPECT_EQ(Ask(main, "AT+CGPSRST=0"), "\r\nERROR\r\n");
              EXPECT_TRUE(gps.WaitFor(NmeaCheck::IsGga, 1s));
          }},
         {"ignore-restarts answers restarts and keeps its fix", {"--ignore-restarts"},
-         [](PtyClient& gps, PtyClient& main) {
+         [](Pty& gps, Pty& main) {
              const auto fixed = [](const std::string& line) {
                  return NmeaCheck::IsGga(line) && NmeaCheck::GgaQuality(line) > 0;
              };
              ASSERT_TRUE(gps.WaitFor(fixed, 1s));
              EXPECT_EQ(Ask(main, "AT+CGPSRST=0"), "\r\nOK\r\n");
-             gps.Write("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n");
+             gps.Send("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,4*28\r\n");
              int ggas = 0;
              for (const auto& line : Lines(gps.ReadFor(1000ms))) {
                  if (!NmeaCheck::IsGga(line))
@@ -87,7 +87,7 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
              EXPECT_GT(ggas, 5);
          }},
         {"garbage 1 spoils every sentence", {"--garbage", "1", "--seed", "7"},
-         [](PtyClient& gps, PtyClient&) {
+         [](Pty& gps, Pty&) {
              const std::string text = gps.ReadFor(1000ms);
              EXPECT_NE(text.find('\0'), std::string::npos);
              const auto lines = Lines(text);
@@ -99,7 +99,7 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
              }
          }},
         {"garbage 0.5 spoils about half", {"--garbage", "0.5", "--seed", "7"},
-         [](PtyClient& gps, PtyClient&) {
+         [](Pty& gps, Pty&) {
              const auto lines = Lines(gps.ReadFor(1500ms));
              ASSERT_GT(lines.size(), 100u);
              std::size_t good = 0;
@@ -114,8 +114,8 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
         std::vector<std::string> args{"--model", "Other", "--time-scale", "40"};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const auto ports = Start(args);
-        PtyClient gps(ports.at("gps"));
-        PtyClient main(ports.at("main"));
+        Pty gps(ports.at("gps"));
+        Pty main(ports.at("main"));
         row.check(gps, main);
         EXPECT_EQ(m_sim->Terminate(), 0);
     }
@@ -124,7 +124,7 @@ TEST_F(SimFaultTest, EachFaultFlagBreaksWhatItNames)
 TEST_F(SimFaultTest, DropAfterClosesThePortsInTheMiddleOfAnEpoch)
 {
     const auto ports = Start({"--model", "RX20", "--time-scale", "40", "--drop-after", "0.5", "--dir", "ports"});
-    PtyClient gps(ports.at("gps"));
+    Pty gps(ports.at("gps"));
     ASSERT_NE(FileText(DeviceMap()).find(ports.at("gps")), std::string::npos);
 
     std::string received;

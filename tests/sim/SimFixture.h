@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/PtyClient.h"
+#include "platform/TemporaryDirectory.h"
 #include "sim/SimProcess.h"
+#include "support/Pty.h"
 
 namespace vantrel::simtest {
 
@@ -26,9 +27,9 @@ protected:
     }
 
     // The whole reply to one AT command: up to and including its final result.
-    static std::string Ask(PtyClient& port, const std::string& command)
+    static std::string Ask(Pty& port, const std::string& command)
     {
-        port.Write(command + "\r\n");
+        port.Send(command + "\r\n");
         std::string reply;
         for (int i = 0; i < 40 && reply.find("OK\r\n") == std::string::npos &&
                         reply.find("ERROR\r\n") == std::string::npos;
@@ -37,9 +38,9 @@ protected:
         return reply;
     }
 
-    std::string DeviceMap() const { return m_dir / "devicemap"; }
+    std::string DeviceMap() const { return (m_dir / "devicemap").string(); }
 
-    TempDir m_dir;
+    TemporaryDirectory m_dir{"vantrel-simtest"};
     std::unique_ptr<SimProcess> m_sim;
 };
 

@@ -102,7 +102,7 @@ TEST_F(SimModuleTest, AnswersTheAtDialogueOfEachModel)
         {"Other", "AT+MPOWER=5,1", kError},
     };
     std::string model;
-    std::unique_ptr<PtyClient> main;
+    std::unique_ptr<Pty> main;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.model) + " " + row.command);
         if (model != row.model) {
@@ -110,7 +110,7 @@ TEST_F(SimModuleTest, AnswersTheAtDialogueOfEachModel)
             main.reset();
             const auto ports = Start({"--model", model, "--ttff-cold", "100"});
             ASSERT_TRUE(ports.count("main"));
-            main = std::make_unique<PtyClient>(ports.at("main"));
+            main = std::make_unique<Pty>(ports.at("main"));
         }
         EXPECT_EQ(Ask(*main, row.command), row.reply);
     }
@@ -133,11 +133,11 @@ TEST_F(SimModuleTest, StreamsNmeaOnlyOnceItsGpsPartIsPoweredOn)
         SCOPED_TRACE(row.model);
         const auto ports = Start({"--model", row.model, "--time-scale", "20"});
         EXPECT_EQ(ports.count("main"), std::string(row.model) == "RX20" ? 0u : 1u);
-        PtyClient gps(ports.at("gps"));
+        Pty gps(ports.at("gps"));
         if (*row.powerOn) {
             // At 20 epochs a second, half a second without a sentence means off.
             EXPECT_EQ(gps.ReadFor(500ms), "");
-            PtyClient main(ports.at("main"));
+            Pty main(ports.at("main"));
             EXPECT_EQ(Ask(main, row.powerOn), kOk);
             EXPECT_TRUE(gps.WaitFor(NmeaCheck::IsGga, 3s));
             EXPECT_EQ(Ask(main, row.powerOff), kOk);
@@ -152,9 +152,9 @@ TEST_F(SimModuleTest, StreamsNmeaOnlyOnceItsGpsPartIsPoweredOn)
 TEST_F(SimModuleTest, SendsEpochsOfValidSentencesFromAMovingSky)
 {
     const auto ports = Start({"--model", "RX20", "--time-scale", "50"});
-    PtyClient gps(ports.at("gps"));
+    Pty gps(ports.at("gps"));
     // The station's GPS-port probe is heard and ignored.
-    gps.Write("AT\r\n");
+    gps.Send("AT\r\n");
     ASSERT_TRUE(gps.WaitFor(Fixed, 5s));
 
     std::vector<std::string> epoch{};
@@ -255,16 +255,16 @@ TEST_F(SimModuleTest, RestartLosesTheFixAtOnceAndRegainsItWithinTheDrawnTtff)
         const char* kind;
         double min, max;
     } ranges[] = {{"hot", 1, 2}, {"warm", 25, 32}, {"cold", 30, 40}};
-    const std::string truth = m_dir / "truth.jsonl";
+    const std::string truth = (m_dir / "truth.jsonl").string();
     const auto ports = Start({"--model", "Other", "--time-scale", "40", "--truth", truth});
-    PtyClient gps(ports.at("gps"));
-    PtyClient main(ports.at("main"));
+    Pty gps(ports.at("gps"));
+    Pty main(ports.at("main"));
 
     for (const RestartRow& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(gps.WaitFor(Fixed, 5s));
         const int idBefore = LastRestartId(ReadTruth(truth));
-        (std::string(row.port) == "gps" ? gps : main).Write(row.text);
+        (std::string(row.port) == "gps" ? gps : main).Send(row.text);
         if (!*row.kind) {
             // 20 epochs at 40 a second: any of them would show a lost fix.
             EXPECT_FALSE(gps.WaitFor(NotFixed, 500ms));
@@ -299,14 +299,14 @@ TEST_F(SimModuleTest, RestartLosesTheFixAtOnceAndRegainsItWithinTheDrawnTtff)
 
 TEST_F(SimModuleTest, TruthLogGivesTheFixLossToFixIntervalOfEveryRestart)
 {
-    const std::string truth = m_dir / "truth.jsonl";
+    const std::string truth = (m_dir / "truth.jsonl").string();
     const auto ports = Start({"--model", "RX20", "--time-scale", "10", "--ttff-hot", "3", "--ttff-warm", "2-4",
                               "--ttff-cold", "5", "--truth", truth});
-    PtyClient gps(ports.at("gps"));
+    Pty gps(ports.at("gps"));
     std::vector<double> fixArrivals;
     for (const char* mode : {"4*28", "2*2e", "1*2d"}) {
         ASSERT_TRUE(gps.WaitFor(Fixed, 5s));
-        gps.Write(kRestartHead + mode + "\r\n");
+        gps.Send(kRestartHead + mode + "\r\n");
         ASSERT_TRUE(gps.WaitFor(NotFixed, 1s));
         const auto back = gps.WaitFor(Fixed, 5s);
         ASSERT_TRUE(back);
@@ -368,15 +368,15 @@ TEST_F(SimModuleTest, SentLogHoldsWhatTheGpsPortCarriedAndABaudRateBoundsIt)
     int index = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = m_dir / ("sent-" + std::to_string(index++));
+        const std::string path = (m_dir / ("sent-" + std::to_string(index++))).string();
         std::vector<std::string> args = row.args;
         args.insert(args.end(), {"--model", "RX10", "--sent-log", path});
         const auto start = std::chrono::steady_clock::now();
         auto ports = Start(args);
         std::string read;
         {
-            PtyClient gps(ports["gps"]);
-            PtyClient main(ports["main"]);
+            Pty gps(ports["gps"]);
+            Pty main(ports["main"]);
             ASSERT_EQ(Ask(main, "AT+CGPSPWR=1"), kOk);
             read = gps.ReadFor(1500ms);
         }

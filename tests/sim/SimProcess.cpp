@@ -18,20 +18,6 @@ extern char** environ;
 
 namespace vantrel::simtest {
 
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/vantrel-simtest-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
 std::string SimProcess::Executable()
 {
     return VANTREL_SIM_EXE;

@@ -8,20 +8,6 @@
 
 namespace vantrel::simtest {
 
-// A temporary folder for one test, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
 // Runs vantrel-sim (or a link to it) as a child process with the device map
 // in a test folder, and reads the ports it announces on its first output line
 // (the --json form). Ending the object ends the process with SIGTERM.

@@ -23,7 +23,7 @@ bool FixedGnGga(const std::string& line)
 }
 
 // The lines of one epoch: from a GNGGA with a fix to the GNRMC that ends it.
-std::vector<std::string> ReadFixedEpoch(PtyClient& gps)
+std::vector<std::string> ReadFixedEpoch(Pty& gps)
 {
     std::vector<std::string> epoch;
     const auto first = gps.WaitFor(FixedGnGga, 5s);
@@ -58,7 +58,7 @@ using SimTalkersTest = SimFixture;
 TEST_F(SimTalkersTest, AnEpochWithAFixSpeaksEverySystemsTalkersAndTheReceiverReadsItsSky)
 {
     const auto ports = Start({"--model", "RX20", "--talkers", "gn", "--time-scale", "50", "--seed", "7"});
-    PtyClient gps(ports.at("gps"));
+    Pty gps(ports.at("gps"));
     const std::vector<std::string> epoch = ReadFixedEpoch(gps);
     ASSERT_GE(epoch.size(), 2u);
     for (const std::string& line : epoch)

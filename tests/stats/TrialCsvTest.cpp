@@ -1,5 +1,5 @@
 #include "stats/TrialCsv.h"
-#include "support/UniqueDirectory.h"
+#include "platform/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A fresh directory, removed with its files at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() : m_path(MakeUniqueDirectory("vantrel-stats").string()) {}
-    ~ScratchDir() { std::filesystem::remove_all(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 TrialRecord Passed()
 {
@@ -92,8 +81,8 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
 
 TEST(TrialCsv, AppendWritesTheHeaderOnlyIntoANewFile)
 {
-    ScratchDir dir;
-    const std::string path = dir.Path() + "/ttff.csv";
+    const TemporaryDirectory dir("vantrel-stats");
+    const std::string path = (dir / "ttff.csv").string();
     ASSERT_TRUE(TrialCsv::Append(path, Passed()));
     TrialRecord second = Passed();
     second.trial = 4;
@@ -104,7 +93,7 @@ TEST(TrialCsv, AppendWritesTheHeaderOnlyIntoANewFile)
     text << in.rdbuf();
     EXPECT_EQ(text.str(), TrialCsv::Header() + TrialCsv::Row(Passed()) + TrialCsv::Row(second));
     EXPECT_EQ(TrialCsv::ReadFile(path).size(), 2u);
-    EXPECT_FALSE(TrialCsv::Append(dir.Path() + "/missing/ttff.csv", Passed()));
+    EXPECT_FALSE(TrialCsv::Append((dir / "missing" / "ttff.csv").string(), Passed()));
 }
 
 TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)

@@ -1,6 +1,7 @@
 // vantrel-cli ttff against the simulated module with its clock 20 times
 // faster: the window's trial records reach ttff.csv and the report.
 #include "support/CliRun.h"
+#include "platform/TemporaryDirectory.h"
 #include "sim/SimProcess.h"
 #include "stats/TrialCsv.h"
 
@@ -13,24 +14,23 @@
 namespace {
 
 using vantrel::simtest::SimProcess;
-using vantrel::simtest::TempDir;
 
 TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
 {
-    TempDir dir;
+    TemporaryDirectory dir{"vantrel-simtest"};
     SimProcess sim(SimProcess::Executable(),
                    {"--model", "RX10", "--time-scale", "20", "--seed", "7", "--lat", "48.1173", "--lon", "11.5167",
                     "--json"},
-                   dir / "devicemap", dir.Path());
+                   (dir / "devicemap").string(), dir.Path());
     const auto ports = sim.ReadPorts();
     ASSERT_TRUE(ports.count("gps") && ports.count("main")) << sim.Stderr();
 
     // Cold starts take 30-40 module seconds, 1.5-2 s here; the limit of 30 s
     // leaves a loaded machine plenty of room.
-    const CliRun run = RunCli("ttff --workdir " + dir / "station" + " --model RX10 --gps " + ports.at("gps") +
+    const CliRun run = RunCli("ttff --workdir " + (dir / "station").string() + " --model RX10 --gps " + ports.at("gps") +
                                   " --main " + ports.at("main") + " --start cold --limit 30 --trials 2 --report " +
-                                  dir / "r.json" + " --reference 48.1173,11.5167,545.4 --pass-ttff 30 --pass-rate 0.2",
-                              "VANTREL_DEVICEMAP='" + dir / "devicemap" + "'");
+                                  (dir / "r.json").string() + " --reference 48.1173,11.5167,545.4 --pass-ttff 30 --pass-rate 0.2",
+                              "VANTREL_DEVICEMAP='" + (dir / "devicemap").string() + "'");
     // 2 of 2 within 30 s: the 95 % lower bound 0.224 reaches 0.2.
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("statistics: Cold Start: trials 2, passes 2"), std::string::npos) << run.output;

@@ -1,50 +1,28 @@
 #pragma once
 // Runs a test in a fresh temporary working directory and goes back after.
-#include "support/UniqueDirectory.h"
+#include "platform/TemporaryDirectory.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <string>
+#include <system_error>
 
 class ScopedWorkDir {
 public:
-    ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_path(MakeUniqueDirectory("vantrel-test"))
+    ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_directory("vantrel-test")
     {
-        std::filesystem::current_path(m_path);
+        std::filesystem::current_path(m_directory.Path());
     }
     ~ScopedWorkDir()
     {
         std::error_code ignored;
         std::filesystem::current_path(m_previous, ignored);
-        std::filesystem::remove_all(m_path, ignored);
     }
     ScopedWorkDir(const ScopedWorkDir&) = delete;
     ScopedWorkDir& operator=(const ScopedWorkDir&) = delete;
 
-    const std::filesystem::path& Path() const { return m_path; }
+    const std::filesystem::path& Path() const { return m_directory.Path(); }
 
 private:
     std::filesystem::path m_previous;
-    std::filesystem::path m_path;
+    // Removed once the destructor has gone back to m_previous.
+    TemporaryDirectory m_directory;
 };
-
-inline std::string ReadFileBytes(const std::filesystem::path& path)
-{
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, got);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    if (std::FILE* f = std::fopen(path.string().c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}

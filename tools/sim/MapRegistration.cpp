@@ -1,6 +1,6 @@
 #include "sim/MapRegistration.h"
 
-#include "serial/DeviceMap.h"
+#include "serial/posix/DeviceMap.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/DeviceMap.h"
+#include "serial/posix/DeviceMap.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "serial/PortDiscovery.h"
 
-#include "serial/DeviceTable.h"
+#include "serial/posix/DeviceTable.h"
 
 PortLists PortDiscovery::Lists()
 {

@@ -1,7 +1,7 @@
 #include "serial/SerialDevice.h"
 
-#include "serial/PortHandle.h"
-#include "serial/PortHolder.h"
+#include "serial/posix/PortHandle.h"
+#include "serial/posix/PortHolder.h"
 
 #include <algorithm>
 #include <array>

@@ -4,6 +4,7 @@
 // it holds the null device for its streams and none of the station's
 // handles; a program that cannot run fails with the reason.
 #include "station/CRunnerProcess.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

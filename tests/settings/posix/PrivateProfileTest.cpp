@@ -34,11 +34,11 @@ TEST_F(PrivateProfileTest, NewFileGetsTheUsualPermissionsOfANewFile)
 
 TEST_F(PrivateProfileTest, WriteThroughASymbolicLinkUpdatesItsTarget)
 {
-    m_dir.Put("real.ini", "[A]\r\nx=1\r\n");
+    WriteFileBytes(m_dir / "real.ini", "[A]\r\nx=1\r\n");
     std::filesystem::create_symlink("real.ini", m_dir / "Config.ini");
     ASSERT_TRUE(Profile().WriteString("A", "x", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "Config.ini"));
-    EXPECT_EQ(m_dir.Get("real.ini"), "[A]\r\nx=2\r\n");
+    EXPECT_EQ(ReadFileBytes(m_dir / "real.ini"), "[A]\r\nx=2\r\n");
 }
 
 // Root ignores file permissions, so the write runs in a child process that
@@ -79,7 +79,7 @@ TEST_F(PrivateProfileTest, WriteThatMayNotReplaceTheFileFailsWithoutDamage)
         std::filesystem::permissions(m_dir.Path(), std::filesystem::perms(0700));
         EXPECT_EQ(result, 0) << "0: the write reported failure";
         EXPECT_EQ(Contents(), before);
-        EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+        EXPECT_EQ(EntryNames(m_dir.Path()), "Config.ini ");
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(PrivateProfileTest, UnreadableFileGivesTheDefaultsAndStaysUnchanged)
     EXPECT_EQ(readDefaults, 1) << "1: the unreadable file gave the defaults";
     EXPECT_EQ(wrote, 0) << "0: the write reported failure";
     EXPECT_EQ(Contents(), before);
-    EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+    EXPECT_EQ(EntryNames(m_dir.Path()), "Config.ini ");
 }
 
 // A write that breaks off half-way (here at the file size limit) must leave
@@ -122,7 +122,7 @@ TEST_F(PrivateProfileTest, WriteThatBreaksOffLeavesTheOldFile)
 
     EXPECT_FALSE(written);
     EXPECT_EQ(Contents(), before);
-    EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+    EXPECT_EQ(EntryNames(m_dir.Path()), "Config.ini ");
 }
 
 // A FIFO or a device at the name is neither waited for nor written: the

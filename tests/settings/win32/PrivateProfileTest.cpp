@@ -21,7 +21,7 @@ TEST_F(PrivateProfileTest, AReadOnlyFileIsReadButNotReplaced)
     EXPECT_EQ(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
     SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Contents(), before);
-    EXPECT_EQ(m_dir.Listing(), "Config.ini ");
+    EXPECT_EQ(EntryNames(m_dir.Path()), "Config.ini ");
 }
 
 TEST_F(PrivateProfileTest, ADeviceNameIsNotASettingsFile)

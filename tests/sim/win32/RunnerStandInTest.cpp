@@ -8,6 +8,7 @@
 #include "station/CRunnerProcess.h"
 #include "serial/CMySerial.h"
 #include "sim/NmeaCheck.h"
+#include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>

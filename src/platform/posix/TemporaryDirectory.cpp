@@ -1,0 +1,13 @@
+#include "platform/TemporaryDirectory.h"
+
+#include <stdexcept>
+
+#include <stdlib.h>
+
+std::filesystem::path TemporaryDirectory::Make(const std::filesystem::path& base, const std::string& prefix)
+{
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary directory under " + base.string());
+    return pattern;
+}

@@ -1,0 +1,237 @@
+#include "TtffCommand.h"
+
+#include "platform/Process.h"
+#include "SideBySideTtff.h"
+#include "SimulatorVersion.h"
+#include "UsageError.h"
+#include "WorkingDirectory.h"
+#include "app/SignalWatcher.h"
+#include "settings/ModuleModel.h"
+#include "StationSession.h"
+#include "soak/ExchangeJournal.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot", 2}};
+
+// A day: far beyond any module's TTFF, and far from where ten ticks a
+// second would overflow a counter.
+constexpr int kMaxLimit = 86400;
+
+// The name of a stop request as a shell names its signal: the two that a
+// SignalWatcher reports.
+const char* SignalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+// SIGINT and SIGTERM end the test early. It watches from before the station
+// is made until after it is gone, so that a signal at any moment lets the
+// station stop the runner and close its ports on its way out; the session
+// looks at it between its ticks.
+class SignalStop {
+public:
+    SignalStop() : m_watcher([] {}) {}
+
+    bool Asked() const { return m_watcher.LastSignal() != 0; }
+    int Signal() const { return m_watcher.LastSignal(); }
+
+private:
+    SignalWatcher m_watcher;
+};
+
+} // namespace
+
+TtffCommand::TtffCommand(CLI::App& app)
+{
+    CLI::App* command = app.add_subcommand("ttff", "run a TTFF test on the module, as Start does in the window");
+    m_station.AddTo(*command);
+    m_startOption =
+        command
+            ->add_option("--start", m_start,
+                         "start type: warm, cold or hot (hot for the RX30 only; default: Config.ini's, else cold)")
+            ->check(CLI::IsMember(kStartTypes));
+    m_limitOption = command->add_option("--limit", m_limit,
+                                        "time limit of a trial in seconds, 1 to 86400 (default: Config.ini's, else 45)");
+    m_trialsOption = command->add_option("--trials", m_trials, "number of trials (default: Config.ini's, else 1)");
+    command
+        ->add_option("--stations", m_stationsFile,
+                     "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
+                     "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N], '#' comments")
+        ->check(CLI::ExistingFile);
+    command->add_option("--jobs", m_jobs, "with --stations: stations tested at once, the rest wait (default: 4 per processor)")
+        ->check(CLI::Range(1, 1000));
+    command->add_option("--exchange-log", m_exchangeLog,
+                        "write every reply that the GPS port's exchanges read, with its offset, to this file");
+    m_report.AddTo(*command, "--report", false);
+    command->callback([this] {
+        if (m_stationsFile.empty())
+            Run();
+        else
+            RunSideBySide();
+    });
+}
+
+void TtffCommand::CheckTestOptions() const
+{
+    if (m_limitOption->count() > 0 && (m_limit < 1 || m_limit > kMaxLimit))
+        RefuseUsage("ttff", "--limit must be between 1 and " + std::to_string(kMaxLimit) + " seconds (a day)");
+    if (m_trialsOption->count() > 0 && m_trials < 1)
+        RefuseUsage("ttff", "--trials must be at least 1");
+}
+
+TtffCommand::Test TtffCommand::CheckedTest() const
+{
+    CheckTestOptions();
+    const StationConfig stored = m_station.Stored();
+    const ModuleModel* model = ModuleModel::OfIndex(m_station.Model());
+    const int offered = model && model->offersHot ? 3 : 2;
+    Test test;
+    if (m_startOption->count() > 0) {
+        test.start = m_start;
+        test.startType = kStartTypes.at(m_start);
+        if (test.startType >= offered)
+            RefuseUsage("ttff", "the start type " + m_start + " is offered for the RX30 only");
+    } else {
+        test.startType = stored.startType >= 0 && stored.startType < offered ? stored.startType : 1;
+        for (const auto& [name, type] : kStartTypes) {
+            if (type == test.startType)
+                test.start = name;
+        }
+    }
+    m_station.Check("ttff");
+    test.limit = m_limitOption->count() > 0 ? m_limit : stored.fixTimeout;
+    test.trials = m_trialsOption->count() > 0 ? m_trials : stored.testTimes;
+    return test;
+}
+
+nlohmann::json TtffCommand::Settings(const Test& test) const
+{
+    const SettingsOverlay station = m_station.Settings();
+    return {{"start", test.start},
+            {"limit", test.limit},
+            {"trials", test.trials},
+            {"gps", station.gps.value_or("")},
+            {"main", station.main.value_or("")},
+            {"pair", station.pair.value_or("")}};
+}
+
+int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options) const
+{
+    try {
+        return m_report.Finish(TtffReport(std::move(records), std::move(options)), std::cout);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "ttff: " << error.what() << '\n';
+        throw CLI::RuntimeError(1);
+    }
+}
+
+void TtffCommand::Run()
+{
+    const Test test = CheckedTest();
+    m_report.AnchorReportPath();
+    std::filesystem::create_directories(m_station.WorkDir());
+    bool brought = false;
+    bool passed = false;
+    std::vector<TrialRecord> records;
+    ReportOptions options = m_report.Options();
+    options.settings = Settings(test);
+    // Opened before the working directory changes, so a relative name is the caller's.
+    std::unique_ptr<vantrel::soak::ExchangeJournal> journal;
+    if (!m_exchangeLog.empty()) {
+        try {
+            journal = std::make_unique<vantrel::soak::ExchangeJournal>(m_exchangeLog);
+        } catch (const std::runtime_error& error) {
+            std::cerr << "ttff: " << error.what() << '\n';
+            throw CLI::RuntimeError(2);
+        }
+    }
+    SignalStop stop;
+    const auto stopAsked = [&stop] { return stop.Asked(); };
+    {
+        const WorkingDirectory inside(m_station.WorkDir());
+        StationSession session(std::cout, m_station.Settings());
+        vantrel::Station& station = session.Station();
+        if (journal) {
+            station.GpsPort().SetReplyTap(
+                [&journal](std::uint64_t offset, const std::string& reply) { journal->Record(offset, reply); });
+        }
+        // Learnt while the module's ports are there: the GPS port of the
+        // settings in force, Config.ini's when no option named one.
+        options.simulatorVersion = SimulatorVersion::OfPort(station.Settings().portName[0].value_or(""));
+        brought = session.RunUntilReading(test.limit, stopAsked);
+        if (brought && !stop.Asked())
+            passed = session.RunTtff(test.startType, test.limit, test.trials, stopAsked);
+        records = station.TrialRecords();
+        if (!station.TrialFileWritten())
+            std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
+        // Leaving the scope closes the station: the reading loop ends, the
+        // ports close and the runner is ended with its descendants.
+    }
+    // The trials finished before a signal still make their report.
+    const int verdict = Finish(std::move(records), std::move(options));
+    if (stop.Asked()) {
+        std::cerr << "ttff: stopped by " << SignalName(stop.Signal()) << '\n';
+        throw CLI::RuntimeError(128 + stop.Signal());
+    }
+    if (!brought || (verdict < 0 ? !passed : verdict != 0))
+        throw CLI::RuntimeError(1);
+}
+
+std::vector<std::string> TtffCommand::SharedTestArguments() const
+{
+    std::vector<std::string> arguments = {"--start", m_start, "--limit", std::to_string(m_limit), "--trials",
+                                          std::to_string(m_trials)};
+    if (!m_report.ReferenceText().empty())
+        arguments.insert(arguments.end(), {"--reference", m_report.ReferenceText()});
+    return arguments;
+}
+
+void TtffCommand::RunSideBySide()
+{
+    CheckTestOptions();
+    if (m_station.AnySettingGiven()) {
+        std::cerr << "ttff: --stations takes the model and ports from its file, not from options\n";
+        throw CLI::RuntimeError(2);
+    }
+    m_report.AnchorReportPath();
+    std::vector<StationEntry> entries;
+    try {
+        entries = StationsFile::Read(m_stationsFile);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "ttff: " << m_stationsFile << ": " << error.what() << '\n';
+        throw CLI::RuntimeError(2);
+    }
+    SideBySideTtff test(entries, m_station.WorkDir());
+    try {
+        test.Run(Process::OwnProgram(), SharedTestArguments(), std::cout,
+                 m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
+    } catch (const std::exception& error) {
+        std::cerr << "ttff: " << error.what() << '\n';
+        throw CLI::RuntimeError(1);
+    }
+    SideBySideTtff::Outcome outcome = test.Collect(std::cerr);
+
+    ReportOptions options = m_report.Options();
+    options.settings = {{"start", m_start},
+                        {"limit", m_limit},
+                        {"trials", m_trials},
+                        {"stations_file", std::filesystem::absolute(m_stationsFile).string()}};
+    options.stations = outcome.stations;
+    options.simulatorVersion = outcome.simulatorVersion;
+    const int verdict = Finish(std::move(outcome.records), std::move(options));
+    if (test.StopSignal() != 0) {
+        std::cerr << "ttff: stopped by " << SignalName(test.StopSignal()) << '\n';
+        throw CLI::RuntimeError(128 + test.StopSignal());
+    }
+    const bool failed = verdict < 0 ? !outcome.everyStationPassed : verdict != 0 || !outcome.everyStationTested;
+    if (failed)
+        throw CLI::RuntimeError(1);
+}

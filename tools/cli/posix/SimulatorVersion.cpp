@@ -1,8 +1,0 @@
-#include "SimulatorVersion.h"
-
-#include "serial/DeviceMap.h"
-
-std::string SimulatorVersion::OfPort(const std::string& port)
-{
-    return FromEntries(DeviceMap(DeviceMap::DefaultPath()).Read(), port);
-}

@@ -1,0 +1,8 @@
+#include "SimulatorVersion.h"
+
+#include "serial/posix/DeviceMap.h"
+
+std::string SimulatorVersion::OfPort(const std::string& port)
+{
+    return FromEntries(DeviceMap(DeviceMap::DefaultPath()).Read(), port);
+}
