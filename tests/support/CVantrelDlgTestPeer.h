@@ -4,7 +4,7 @@
 // and through the station's peer, a fix flag flipped between two ticks, a port
 // opened and the module marked up without a run.
 #include "mainwnd/CVantrelDlg.h"
-#include "tests/support/StationTestPeer.h"
+#include "support/StationTestPeer.h"
 
 class CVantrelDlgTestPeer {
 public:
