@@ -48,6 +48,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     SET* Settings() const { return m_set.get(); }
+    // The settings as the dialog's record and the edits hold them, and put
+    // there: the one place where the window's values become the station's.
+    StationConfig ShownSettings() const;
+    void ShowSettings(const StationConfig& config);
 
     // A copy of the satellite table, taken under its lock.
     SatTable SatelliteTable() const;
@@ -86,9 +90,6 @@ private:
     void StopRunForNewSettings() override;
     void SettingsAccepted() override;
     void StoredPortMissing(const std::string& port, const std::string& name) override;
-    // The settings as the dialog's record and the edits hold them.
-    StationConfig ShownSettings() const;
-    void ShowSettings(const StationConfig& config);
 
     // What the station tells its views.
     void OnStatus(const vantrel::StatusLine& line) override;

@@ -43,7 +43,7 @@ void CVantrelDlg::ShowSettings(const StationConfig& config)
     set.m_nModel = config.model;
     set.m_nRfType = config.rfType;
     m_saveLog = config.saveLog ? 1 : 0;
-    set.m_bAllTalkers = m_station.AllTalkers() ? 1 : 0;
+    set.m_bAllTalkers = config.AllTalkers() ? 1 : 0;
 }
 
 StationConfig CVantrelDlg::ShownSettings() const

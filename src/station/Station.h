@@ -120,8 +120,6 @@ public:
     const TtffCycle& Cycle() const { return m_cycle; }
     const std::vector<TrialRecord>& TrialRecords() const { return m_cycle.Records(); }
     bool TrialFileWritten() const { return m_cycle.FileWritten(); }
-    // Restarts the module for the next trial as its model wants.
-    bool SendRestart(int timeLimit);
 
     // ---- the console (owner's thread) ----
     // Sends an AT command on the Main port or an NMEA sentence on the GPS
@@ -183,6 +181,8 @@ private:
     [[noreturn]] void EndOnLostPort();
 
     // The test (owner's thread)
+    // Restarts the module for the next trial as its model wants.
+    bool SendRestart(int timeLimit);
     void TrialTimedOut();
     void TrialPassed();
     void RestartForNextTrial(int timeLimit, int testTimes);

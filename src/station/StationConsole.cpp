@@ -44,7 +44,7 @@ ConsoleReply Station::Send(const std::string& typed)
     if (!m_settingsDone)
         reply = {Kind::Note, "[INFO:] Set comport first."};
     else if (!OpenConsolePorts())
-        return reply;
+        return reply; // an empty note: the failure was told in its status lines
     else
         reply = Exchange(UpperCase(typed));
     Publish([&](StationListener& l) { l.OnConsoleReply(reply); });

@@ -245,8 +245,9 @@ TEST_F(StationEvents, ALostPortFailsTheRunAndTheTestAtItsNextTick)
     m_station.StartTest(1, 60);
 
     m_sims.clear(); // the module vanishes
-    ASSERT_TRUE(WaitFor([this] { return m_station.PortLost(); }, 30s));
-    EXPECT_EQ(m_station.Phase(), StationPhase::Failed);
+    // The worker marks the port lost, then ends the run as failed.
+    ASSERT_TRUE(WaitFor([this] { return m_station.Phase() == StationPhase::Failed; }, 30s));
+    EXPECT_TRUE(m_station.PortLost());
     const std::string lost = "[FAIL:] GPS port " + ports.at("gps") + " lost: the device hung up";
     const std::vector<std::string> lines = m_events.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), lost), 1) << ::testing::PrintToString(lines);

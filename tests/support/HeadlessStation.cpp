@@ -3,7 +3,6 @@
 #include "TerminalText.h"
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
-#include "settings/SET.h"
 
 
 HeadlessStation::HeadlessStation(std::ostream& out) : m_out(out), m_dlg(m_host)
@@ -27,24 +26,12 @@ void HeadlessStation::ApplySettings(const SettingsOverlay& s)
 {
     // As the settings dialog's OK leaves the record: what was given over
     // what the record holds.
-    SET& set = *m_dlg.Settings();
-    StationConfig config = m_dlg.Station().Settings();
-    config.portName = {set.m_strGpsCom, set.m_strMainCom, set.m_strPairCom};
-    config.model = set.m_nModel;
+    StationConfig config = m_dlg.ShownSettings();
     s.MergeInto(config);
-    set.m_nModel = config.model;
-    set.m_strGpsCom = config.portName[0].value_or("");
-    set.m_strMainCom = config.portName[1].value_or("");
-    set.m_strPairCom = config.portName[2].value_or("");
-    set.m_nGpsBaud = config.gpsBaud;
-    set.m_nGpsBaudIndex = config.gpsBaudIndex;
-    set.m_nMainBaud = config.mainBaud;
-    set.m_nMainBaudIndex = config.mainBaudIndex;
-    set.m_nRfType = config.rfType;
-    set.m_bAllTalkers = config.AllTalkers() ? 1 : 0;
+    m_dlg.ShowSettings(config);
     SettingsOwner& owner = m_dlg;
     if (s.model) {
-        const ModuleModel* model = ModuleModel::OfIndex(set.m_nModel);
+        const ModuleModel* model = ModuleModel::OfIndex(config.model);
         owner.OfferHotStart(model && model->offersHot);
     }
     owner.SettingsAccepted();
