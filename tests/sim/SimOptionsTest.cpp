@@ -48,8 +48,9 @@ TEST_F(SimOptionsTest, RefusesAWrongCommandLineWithAMessage)
         {{"--talkers", "gl"}, "expected talkers gp or gn, not gl"},
         {{"pair", "--count", "11"}, "--count"},
         {{"--replay", "/no/such/capture.log"}, "--replay"},
-        {{"--protocol", "nmea"}, "--protocol"},
-        {{"--binary", "sirf"}, "--binary"},
+        {{"--protocol", "nmea"}, "expected pair|pmtk|sirf|teseo|ubx, not nmea"},
+        {{"--protocol", "2"}, "expected pair|pmtk|sirf|teseo|ubx, not 2"},
+        {{"--binary", "sirf"}, "expected quectel|ubx, not sirf"},
         {{"--quality", "9"}, "--quality"},
         {{"--pair-result", "6"}, "--pair-result"},
     };

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <map>
+#include <optional>
 
 namespace vantrel::sim {
 
@@ -22,25 +23,41 @@ CLI::Option* AddTtffOption(CLI::App& app, const std::string& name, TtffRange& ra
         });
 }
 
+// An option that takes one of the names of `choices`, in either case.
+template <typename T>
+void AddChoice(CLI::App& app, const std::string& name, T& target, const std::map<std::string, T>& choices,
+               const std::string& help)
+{
+    const auto find = [choices](const std::string& text) -> std::optional<T> {
+        const auto it = choices.find(CLI::detail::to_lower(text));
+        return it == choices.end() ? std::nullopt : std::optional<T>(it->second);
+    };
+    std::string names;
+    for (const auto& choice : choices)
+        names += (names.empty() ? "" : "|") + choice.first;
+    app.add_option_function<std::string>(
+           name, [&target, find](const std::string& text) { target = *find(text); }, help)
+        ->type_name(names)
+        ->check([find, names](const std::string& text) {
+            return find(text) ? std::string() : "expected " + names + ", not " + text;
+        });
+}
+
 // The maker's protocol on the GPS port, and what goes out there besides NMEA.
 void AddMakerOptions(CLI::App& app, ModuleOptions& o)
 {
-    const std::map<std::string, ModuleProtocol> protocols = {{"sirf", ModuleProtocol::Sirf},
-                                                             {"pmtk", ModuleProtocol::Pmtk},
-                                                             {"pair", ModuleProtocol::Pair},
-                                                             {"ubx", ModuleProtocol::Ubx},
-                                                             {"teseo", ModuleProtocol::Teseo}};
-    app.add_option("--protocol", o.protocol,
-                   "the maker's restarts and identity query the GPS port takes: sirf (default), pmtk, pair, ubx "
-                   "or teseo")
-        ->transform(CLI::CheckedTransformer(protocols, CLI::ignore_case));
+    AddChoice(app, "--protocol", o.protocol,
+              {{"sirf", ModuleProtocol::Sirf},
+               {"pmtk", ModuleProtocol::Pmtk},
+               {"pair", ModuleProtocol::Pair},
+               {"ubx", ModuleProtocol::Ubx},
+               {"teseo", ModuleProtocol::Teseo}},
+              "the maker whose restarts and identity query the GPS port takes (default sirf)");
     app.add_option("--pair-result", o.pairResult,
                    "with --protocol pair: acknowledge restarts with this result; other than 0 refuses them")
         ->check(CLI::Range(0, 5));
-    const std::map<std::string, BinaryOutput> binaries = {{"ubx", BinaryOutput::Ubx},
-                                                          {"quectel", BinaryOutput::Quectel}};
-    app.add_option("--binary", o.engine.binary, "mix binary frames between the sentences: ubx or quectel")
-        ->transform(CLI::CheckedTransformer(binaries, CLI::ignore_case));
+    AddChoice(app, "--binary", o.engine.binary, {{"ubx", BinaryOutput::Ubx}, {"quectel", BinaryOutput::Quectel}},
+              "mix binary frames between the sentences of each epoch");
     app.add_option("--quality", o.engine.fixQuality, "the GGA fix quality of a fix (default 1; 4 RTK fixed, 5 float)")
         ->check(CLI::Range(0, 8));
 }
