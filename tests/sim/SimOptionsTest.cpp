@@ -48,6 +48,10 @@ TEST_F(SimOptionsTest, RefusesAWrongCommandLineWithAMessage)
         {{"--talkers", "gl"}, "expected talkers gp or gn, not gl"},
         {{"pair", "--count", "11"}, "--count"},
         {{"--replay", "/no/such/capture.log"}, "--replay"},
+        {{"--protocol", "nmea"}, "--protocol"},
+        {{"--binary", "sirf"}, "--binary"},
+        {{"--quality", "9"}, "--quality"},
+        {{"--pair-result", "6"}, "--pair-result"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.front() + " " + row.args.back());

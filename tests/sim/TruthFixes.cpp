@@ -29,4 +29,16 @@ std::vector<TruthFix> TrialFixes(const std::filesystem::path& truth, const std::
     return fixes;
 }
 
+std::vector<TruthRestart> TruthRestarts(const std::filesystem::path& truth)
+{
+    std::vector<TruthRestart> restarts;
+    std::ifstream in(truth);
+    for (std::string line; std::getline(in, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        if (!event.is_discarded() && event["event"] == "restart")
+            restarts.push_back({event["kind"], event["source"]});
+    }
+    return restarts;
+}
+
 } // namespace vantrel::simtest

@@ -1,6 +1,6 @@
 #pragma once
-// Reads the simulated module's truth log: the fixes that followed restarts
-// of one source ("PSRF101", "AT", the runner...), in order.
+// Reads the simulated module's truth log: its restarts, and the fixes that
+// followed restarts of one source ("PSRF101", "AT", the runner...), in order.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,5 +14,12 @@ struct TruthFix {
 };
 
 std::vector<TruthFix> TrialFixes(const std::filesystem::path& truth, const std::string& source);
+
+struct TruthRestart {
+    std::string kind;   // hot, warm or cold
+    std::string source; // the command that made it, or power-on
+};
+
+std::vector<TruthRestart> TruthRestarts(const std::filesystem::path& truth);
 
 } // namespace vantrel::simtest

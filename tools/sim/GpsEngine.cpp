@@ -10,7 +10,8 @@ GpsEngine::GpsEngine(const EngineConfig& config, TruthLog* truth)
       m_truth(truth),
       m_rng(config.seed != 0 ? config.seed : std::random_device{}()),
       m_sky(config.talkers == TalkerSet::Gn),
-      m_writer(config.talkers),
+      m_writer(config.talkers, config.fixQuality),
+      m_binary(config.binary, config.fixQuality),
       m_corrupter(config.garbage),
       m_origin(Clock::now()),
       m_utcOrigin(std::chrono::system_clock::now()),
@@ -91,8 +92,14 @@ std::string GpsEngine::TakeEpoch(Clock::time_point now)
     const bool fixed = Fixed(due);
     std::string bytes;
     m_lastEpoch = MakeEpoch(due, fixed);
-    for (std::string& sentence : m_writer.Write(m_lastEpoch))
-        bytes += m_corrupter.Apply(std::move(sentence), m_rng);
+    std::vector<std::string> sentences = m_writer.Write(m_lastEpoch);
+    const std::vector<std::string> frames = m_binary.Write(m_lastEpoch);
+    // An epoch has more sentences than frames: each frame follows a sentence.
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        bytes += m_corrupter.Apply(std::move(sentences[i]), m_rng);
+        if (i < frames.size())
+            bytes += frames[i];
+    }
     if (fixed && m_config.chipFixReport && !m_chipFixSent) {
         bytes += m_corrupter.Apply(NmeaEpochWriter::ChipFix(m_drawnTtff), m_rng);
         m_chipFixSent = true;

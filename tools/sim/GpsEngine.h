@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/BinaryEpochWriter.h"
 #include "sim/NmeaEpochWriter.h"
 #include "sim/SentenceCorrupter.h"
 #include "sim/SkyModel.h"
@@ -23,6 +24,8 @@ struct EngineConfig {
     double garbage = 0.0;   // fraction of sentences spoiled
     bool chipFixReport = false; // "$PGLOR,FIX,<ttff>" once a start has fixed
     TalkerSet talkers = TalkerSet::Gp; // GN: a GPS, GLONASS and Galileo sky
+    int fixQuality = 1;     // the GGA quality of a fix
+    BinaryOutput binary = BinaryOutput::None; // frames between the sentences
     double latitude = 48.1173;
     double longitude = 11.5167;
     double altitude = 545.4;
@@ -69,6 +72,7 @@ private:
     std::mt19937_64 m_rng;
     SkyModel m_sky;
     NmeaEpochWriter m_writer;
+    BinaryEpochWriter m_binary;
     SentenceCorrupter m_corrupter;
 
     Clock::time_point m_origin;

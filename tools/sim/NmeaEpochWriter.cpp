@@ -52,19 +52,19 @@ std::string Angle(double degrees, int degreeDigits, char positive, char negative
     return text;
 }
 
-int UsedCount(const Epoch& epoch)
+} // namespace
+
+int NmeaEpochWriter::UsedCount(const Epoch& epoch)
 {
     return static_cast<int>(std::count_if(epoch.sats.begin(), epoch.sats.end(),
                                           [](const SatView& s) { return s.used; }));
 }
 
-double Hdop(const Epoch& epoch)
+double NmeaEpochWriter::Hdop(const Epoch& epoch)
 {
     const int used = UsedCount(epoch);
     return used > 0 ? 0.6 + 4.0 / used : 99.99;
 }
-
-} // namespace
 
 std::string NmeaEpochWriter::Frame(std::string_view body)
 {
@@ -131,16 +131,16 @@ std::vector<std::string> NmeaEpochWriter::Write(const Epoch& epoch) const
 }
 
 // $GPGGA,hhmmss.ss,lat,N,lon,E,quality,satellites used,HDOP,altitude,M,geoid separation,M,,
-std::string NmeaEpochWriter::Gga(const Epoch& epoch, std::string_view talker)
+std::string NmeaEpochWriter::Gga(const Epoch& epoch, std::string_view talker) const
 {
     const std::string time = Time(Split(epoch.utc));
     const std::string head = std::string(talker) + "GGA,";
     if (!epoch.fixed)
         return Frame(head + time + ",,,,,0,00,99.99,,M,,M,,");
     char body[128];
-    std::snprintf(body, sizeof body, "%s%s,%s,%s,1,%02d,%.2f,%.1f,M,47.0,M,,", head.c_str(), time.c_str(),
+    std::snprintf(body, sizeof body, "%s%s,%s,%s,%d,%02d,%.2f,%.1f,M,47.0,M,,", head.c_str(), time.c_str(),
                   Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
-                  UsedCount(epoch), Hdop(epoch), epoch.altitude);
+                  m_fixQuality, UsedCount(epoch), Hdop(epoch), epoch.altitude);
     return Frame(body);
 }
 
@@ -202,8 +202,11 @@ std::vector<std::string> NmeaEpochWriter::Gsv(const std::vector<SatView>& sats, 
     return out;
 }
 
-// $GPRMC,hhmmss.ss,status A/V,lat,N,lon,E,speed knots,course,ddmmyy,,,mode A/N
-std::string NmeaEpochWriter::Rmc(const Epoch& epoch, std::string_view talker)
+// $GPRMC,hhmmss.ss,status A/V,lat,N,lon,E,speed knots,course,ddmmyy,,,mode A/N;
+// with a fix the mode letter is the GGA quality's: N none, A autonomous, D
+// differential, P precise, R RTK fixed, F RTK float, E estimated, M manual,
+// S simulator.
+std::string NmeaEpochWriter::Rmc(const Epoch& epoch, std::string_view talker) const
 {
     const UtcParts t = Split(epoch.utc);
     const std::string head = std::string(talker) + "RMC,";
@@ -212,9 +215,10 @@ std::string NmeaEpochWriter::Rmc(const Epoch& epoch, std::string_view talker)
     if (!epoch.fixed)
         return Frame(head + Time(t) + ",V,,,,,,," + date + ",,,N");
     char body[128];
-    std::snprintf(body, sizeof body, "%s%s,A,%s,%s,%.3f,%.1f,%s,,,A", head.c_str(), Time(t).c_str(),
+    constexpr std::string_view kModes = "NADPRFEMS";
+    std::snprintf(body, sizeof body, "%s%s,A,%s,%s,%.3f,%.1f,%s,,,%c", head.c_str(), Time(t).c_str(),
                   Angle(epoch.latitude, 2, 'N', 'S').c_str(), Angle(epoch.longitude, 3, 'E', 'W').c_str(),
-                  epoch.speedKnots, epoch.course, date);
+                  epoch.speedKnots, epoch.course, date, kModes[static_cast<std::size_t>(m_fixQuality)]);
     return Frame(body);
 }
 

@@ -36,10 +36,15 @@ struct Epoch {
 // each) and RMC. GN: GNGGA, one GNGSA for each system with its NMEA 4.10
 // system id (GLONASS numbered 65-96 there as in its GSV), each system's GSV
 // cycle under its own talker with the signal id after the satellites of
-// every message, and GNRMC.
+// every message, and GNRMC. An epoch with a fix carries the fix quality given
+// (1 GPS, 2 differential, 4 RTK fixed, 5 RTK float...) in GGA, and RMC's mode
+// letter that goes with it.
 class NmeaEpochWriter {
 public:
-    explicit NmeaEpochWriter(TalkerSet talkers = TalkerSet::Gp) : m_talkers(talkers) {}
+    explicit NmeaEpochWriter(TalkerSet talkers = TalkerSet::Gp, int fixQuality = 1)
+        : m_talkers(talkers), m_fixQuality(fixQuality)
+    {
+    }
 
     std::vector<std::string> Write(const Epoch& epoch) const;
 
@@ -49,17 +54,22 @@ public:
     // The chip's own fix report: "$PGLOR,FIX,<seconds>*hh".
     static std::string ChipFix(double ttffSeconds);
 
+    // The satellites used for the fix, and the HDOP that goes with them.
+    static int UsedCount(const Epoch& epoch);
+    static double Hdop(const Epoch& epoch);
+
 private:
     struct System;
     static const System kSystems[];
 
-    static std::string Gga(const Epoch& epoch, std::string_view talker);
+    std::string Gga(const Epoch& epoch, std::string_view talker) const;
     static std::string Gsa(const Epoch& epoch, std::string_view talker, const System* system);
     static std::vector<std::string> Gsv(const std::vector<SatView>& sats, std::string_view talker,
                                         std::string_view signalId);
-    static std::string Rmc(const Epoch& epoch, std::string_view talker);
+    std::string Rmc(const Epoch& epoch, std::string_view talker) const;
 
     TalkerSet m_talkers;
+    int m_fixQuality;
 };
 
 } // namespace vantrel::sim

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <poll.h>
+#include <random>
 #include <unistd.h>
-
-#include "sim/RestartSentence.h"
+#include <variant>
 
 namespace vantrel::sim {
 
@@ -34,13 +34,23 @@ int MillisUntil(SimModule::Clock::time_point when, SimModule::Clock::time_point 
     return static_cast<int>(std::min<long long>(ms, 60'000));
 }
 
+// The options with the seed drawn when none was given: the engine's draws
+// and the module's unique id both come from it.
+ModuleOptions WithSeed(ModuleOptions options)
+{
+    if (options.engine.seed == 0)
+        options.engine.seed = std::random_device{}();
+    return options;
+}
+
 } // namespace
 
 SimModule::SimModule(const ModuleOptions& options)
-    : m_options(options),
+    : m_options(WithSeed(options)),
       m_dialogue(options.model),
+      m_maker(options.protocol, options.pairResult, m_options.engine.seed),
       m_truth(options.truthPath.empty() ? nullptr : std::make_unique<TruthLog>(options.truthPath, false)),
-      m_engine(options.engine, m_truth.get()),
+      m_engine(m_options.engine, m_truth.get()),
       m_replayer(options.replayPath.empty() ? nullptr
                                             : std::make_unique<Replayer>(options.replayPath, options.speed)),
       m_sentLog(options.sentLogPath.empty() ? nullptr : std::make_unique<SentLog>(options.sentLogPath)),
@@ -145,13 +155,16 @@ void SimModule::ReadGps(Clock::time_point now)
         return; // a module that is off or dead hears nothing
     if (m_replayer && !m_replayStarted && m_gps->ReaderArrived())
         StartReplay(now);
-    m_gpsLines.Append(bytes);
-    while (auto line = m_gpsLines.NextLine()) {
-        // Besides the restart sentence the GPS port hears the station's "AT"
-        // probes and bare line ends; a GPS receiver ignores them.
-        const auto kind = RestartSentence::Parse(*line);
-        if (kind && !m_options.ignoreRestarts)
-            RestartEngine(*kind, "PSRF101", now);
+    m_gpsInput.Append(bytes);
+    while (auto command = m_gpsInput.Next()) {
+        // Besides its maker's commands the GPS port hears the station's "AT"
+        // probes, bare line ends and other makers' commands; a GPS receiver
+        // ignores them.
+        const MakerResponse response =
+            std::visit([this](const auto& c) { return m_maker.Handle(c); }, *command);
+        m_gps->Send(response.answer);
+        if (response.start && !m_options.ignoreRestarts)
+            RestartEngine(*response.start, response.source, now);
     }
 }
 

@@ -9,8 +9,10 @@
 #include <poll.h>
 
 #include "sim/AtDialogue.h"
+#include "sim/CommandReader.h"
 #include "sim/GpsEngine.h"
 #include "sim/LineBuffer.h"
+#include "sim/MakerDialogue.h"
 #include "sim/MapRegistration.h"
 #include "sim/PortLink.h"
 #include "sim/PortListing.h"
@@ -23,8 +25,9 @@
 
 namespace vantrel::sim {
 
-// A simulated GPS module behind pseudo-terminals: the GPS port (NMEA out,
-// "$PSRF101" restarts and an ignored "AT" in) for every model, and the Main
+// A simulated GPS module behind pseudo-terminals: the GPS port (NMEA out, the
+// restarts and identity queries of its maker's protocol and an ignored "AT"
+// in) for every model, and the Main
 // port (AT commands) for RX10, RX20MCU and Other. The GPS part of RX10 and
 // RX20MCU is off until its power-on command; RX20 and Other start at once.
 //
@@ -57,6 +60,7 @@ private:
 
     ModuleOptions m_options;
     AtDialogue m_dialogue;
+    MakerDialogue m_maker;
     std::unique_ptr<TruthLog> m_truth;
     GpsEngine m_engine;
     std::unique_ptr<Replayer> m_replayer;
@@ -66,7 +70,7 @@ private:
     std::vector<std::unique_ptr<PortLink>> m_links;
     std::unique_ptr<MapRegistration> m_registration;
     PortListing m_listing;
-    LineBuffer m_gpsLines;
+    CommandReader m_gpsInput;
     LineBuffer m_mainLines;
     bool m_powered = false;
     bool m_replayStarted = false;

@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
+
 namespace vantrel::sim {
 
 namespace {
@@ -18,6 +20,29 @@ CLI::Option* AddTtffOption(CLI::App& app, const std::string& name, TtffRange& ra
         ->check([](const std::string& text) {
             return TtffModel::ParseRange(text) ? std::string() : "expected seconds A-B or A, not " + text;
         });
+}
+
+// The maker's protocol on the GPS port, and what goes out there besides NMEA.
+void AddMakerOptions(CLI::App& app, ModuleOptions& o)
+{
+    const std::map<std::string, ModuleProtocol> protocols = {{"sirf", ModuleProtocol::Sirf},
+                                                             {"pmtk", ModuleProtocol::Pmtk},
+                                                             {"pair", ModuleProtocol::Pair},
+                                                             {"ubx", ModuleProtocol::Ubx},
+                                                             {"teseo", ModuleProtocol::Teseo}};
+    app.add_option("--protocol", o.protocol,
+                   "the maker's restarts and identity query the GPS port takes: sirf (default), pmtk, pair, ubx "
+                   "or teseo")
+        ->transform(CLI::CheckedTransformer(protocols, CLI::ignore_case));
+    app.add_option("--pair-result", o.pairResult,
+                   "with --protocol pair: acknowledge restarts with this result; other than 0 refuses them")
+        ->check(CLI::Range(0, 5));
+    const std::map<std::string, BinaryOutput> binaries = {{"ubx", BinaryOutput::Ubx},
+                                                          {"quectel", BinaryOutput::Quectel}};
+    app.add_option("--binary", o.engine.binary, "mix binary frames between the sentences: ubx or quectel")
+        ->transform(CLI::CheckedTransformer(binaries, CLI::ignore_case));
+    app.add_option("--quality", o.engine.fixQuality, "the GGA fix quality of a fix (default 1; 4 RTK fixed, 5 float)")
+        ->check(CLI::Range(0, 8));
 }
 
 void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
@@ -63,6 +88,7 @@ void AddModuleOptions(CLI::App& app, ModuleOptions& o, TtffRange (&ranges)[3])
     app.add_option("--sent-log", o.sentLogPath, "record every byte sent on the GPS port, in order, in this file");
     app.add_option("--baud", o.lineBaud, "carry no more than a serial line at this baud rate (8N1); 0: no limit")
         ->check(CLI::Range(0, 4000000));
+    AddMakerOptions(app, o);
 }
 
 bool NamedAsRunner(const char* argv0)

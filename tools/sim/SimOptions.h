@@ -6,6 +6,7 @@
 
 #include "sim/AtDialogue.h"
 #include "sim/GpsEngine.h"
+#include "sim/MakerDialogue.h"
 
 namespace vantrel::sim {
 
@@ -25,6 +26,8 @@ struct ModuleOptions {
     bool json = false;
     std::string sentLogPath; // every byte sent on the GPS port goes here too
     int lineBaud = 0;        // the ports carry no more than this line rate (0: no limit)
+    ModuleProtocol protocol = ModuleProtocol::Sirf; // the restarts and queries the GPS port takes
+    int pairResult = 0;      // the result of the PAIR acknowledgement of a restart
 };
 
 struct PairOptions {

@@ -11,7 +11,9 @@ namespace vantrel::sim {
 // has "t", the monotonic clock (CLOCK_MONOTONIC, the same in every process)
 // in seconds, and "event":
 //   restart  a start was received or began: "id", "kind" (hot/warm/cold),
-//            "source" (PSRF101, AT+CGPSRST, power-on, runner), "ttff" drawn in
+//            "source" (PSRF101 or the maker's restart command, e.g.
+//            PMTK103, PAIR006, UBX-CFG-RST, PSTMCOLD; AT+CGPSRST, power-on,
+//            runner), "ttff" drawn in
 //            module seconds, "ttff_real" the same in real seconds
 //   nofix    the first epoch without a fix after restart "id" was written
 //   fix      the first epoch with a fix after restart "id" was written, with
