@@ -6,8 +6,9 @@
 // module's truth log gives, for every restart, when the module received it
 // and when it wrote its first fixed sentence: their difference is the truth.
 // Warm and cold starts run on an RX10 (restart sentence), hot starts on an
-// RX30 through the runner stand-in (the only model that offers HOT), where
-// the restart is the runner's start.
+// RX30 through the runner stand-in, where the restart is the runner's start;
+// cold starts of modules of other makers (Other) by their PMTK and UBX
+// restarts.
 //
 //   vantrel_ttff_accuracy [--trials N] [--rates 1,10] [--warm A-B] [--cold A-B] [--hot A-B] [--baud N]
 //                         [--verbose]
@@ -54,9 +55,10 @@ struct Options {
 
 struct StartKind {
     const char* name;
-    const char* model;  // RX10 or RX30
+    const char* model;  // RX10, RX30, or Other restarted by `protocol`
     int startType;      // index in the start-type list
     const char* source; // the truth log's source of the trials' restarts
+    const char* protocol = nullptr; // Other's restart protocol, as --restart takes it
 };
 
 struct Trial {
@@ -98,9 +100,15 @@ public:
             settings.main = ports.at("pair1.a");
             settings.rfType = 0;
         } else {
-            sims.push_back(Start({"--model", "RX10", "--time-scale", "1", "--rate", std::to_string(rate), "--ttff-warm",
-                                  m_options.warm, "--ttff-cold", m_options.cold, "--baud",
-                                  std::to_string(m_options.baud), "--truth", truth.string(), "--json"}));
+            std::vector<std::string> args = {"--model", kind.model, "--time-scale", "1", "--rate", std::to_string(rate),
+                                             "--ttff-warm", m_options.warm, "--ttff-cold", m_options.cold, "--ttff-hot",
+                                             m_options.hot, "--baud", std::to_string(m_options.baud), "--truth",
+                                             truth.string(), "--json"};
+            if (kind.protocol) {
+                args.insert(args.end(), {"--protocol", kind.protocol});
+                settings.restart = kind.protocol;
+            }
+            sims.push_back(Start(args));
             const auto ports = sims.back()->ReadPorts();
             settings.gps = ports.at("gps");
             settings.main = ports.at("main");
@@ -166,7 +174,7 @@ bool Report(const StartKind& kind, double rate, const Outcome& outcome, bool ver
             std::printf("    truth %7.1f ms  wire %+7.2f ms  booked %+7.1f ms\n", t.truthS * 1000, wire, booked);
     }
     const double n = std::max<double>(1, static_cast<double>(outcome.trials.size()));
-    std::printf("| %-4s | %4g Hz | %2zu | %d | %+7.2f | %+7.2f | %2d of %2zu | %+7.1f | %+7.1f |\n", kind.name, rate,
+    std::printf("| %-9s | %4g Hz | %2zu | %d | %+7.2f | %+7.2f | %2d of %2zu | %+7.1f | %+7.1f |\n", kind.name, rate,
                 outcome.trials.size(), outcome.timeouts, wireSum / n, wireWorst, within, outcome.trials.size(),
                 bookedSum / n, bookedWorst);
     return outcome.unmatched == 0 && within == static_cast<int>(outcome.trials.size()) && !outcome.trials.empty();
@@ -191,6 +199,9 @@ int main(int argc, char** argv)
         {"warm", "RX10", 0, "PSRF101"},
         {"cold", "RX10", 1, "PSRF101"},
         {"hot", "RX30", 2, "runner Hot_Starts"},
+        // Modules of other makers, restarted by their own protocols.
+        {"pmtk-cold", "Other", 1, "PMTK103", "pmtk"},
+        {"ubx-cold", "Other", 1, "UBX-CFG-RST", "ubx"},
     };
     std::printf("TTFF against the truth: %d trials each, time scale 1, RX10 line %d baud; truth = module's first "
                 "fixed sentence written - restart received\n\n",

@@ -25,45 +25,21 @@ void CVantrelDlg::SaveSettings()
 
 void CVantrelDlg::ShowSettings(const StationConfig& config)
 {
-    SET& set = *m_set;
     m_testTimes = config.testTimes;
     m_timeLimit = config.fixTimeout;
     m_startType = config.startType;
-    set.m_nGpsComIndex = config.portIndex[0];
-    set.m_nMainComIndex = config.portIndex[1];
-    set.m_nPairComIndex = config.portIndex[2];
-    // A stored name is the port chosen; the dialog finds it in its lists.
-    set.m_strGpsCom = config.portName[0].value_or(set.m_strGpsCom);
-    set.m_strMainCom = config.portName[1].value_or(set.m_strMainCom);
-    set.m_strPairCom = config.portName[2].value_or(set.m_strPairCom);
-    set.m_nGpsBaudIndex = config.gpsBaudIndex;
-    set.m_nMainBaudIndex = config.mainBaudIndex;
-    set.m_nGpsBaud = config.gpsBaud;
-    set.m_nMainBaud = config.mainBaud;
-    set.m_nModel = config.model;
-    set.m_nRfType = config.rfType;
     m_saveLog = config.saveLog ? 1 : 0;
-    set.m_bAllTalkers = config.AllTalkers() ? 1 : 0;
+    m_set->TakeRecord(config);
 }
 
 StationConfig CVantrelDlg::ShownSettings() const
 {
-    const SET& set = *m_set;
     // What the window does not show (the job, the talkers' key) stays.
-    StationConfig config = m_station.Settings();
+    StationConfig config = m_set->Record(m_station.Settings());
     config.testTimes = m_testTimes;
     config.fixTimeout = m_timeLimit;
     config.startType = m_startType;
-    config.model = set.m_nModel;
-    config.rfType = set.m_nRfType;
-    config.portIndex = {set.m_nGpsComIndex, set.m_nMainComIndex, set.m_nPairComIndex};
-    config.portName = {set.m_strGpsCom, set.m_strMainCom, set.m_strPairCom};
-    config.gpsBaudIndex = set.m_nGpsBaudIndex;
-    config.mainBaudIndex = set.m_nMainBaudIndex;
-    config.gpsBaud = set.m_nGpsBaud;
-    config.mainBaud = set.m_nMainBaud;
     config.saveLog = m_saveLog != 0;
-    StationConfig::ChooseTalkers(config, set.m_bAllTalkers != 0);
     return config;
 }
 

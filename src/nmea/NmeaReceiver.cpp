@@ -156,7 +156,7 @@ unsigned NmeaReceiver::EndChipFix()
 
 // $GPGGA,062512.00,3150.7192,N,11711.9278,E,1,08,1.0,54.1,M,0.0,M,,*5C
 // 1 UTC time hhmmss.ss; 2-3 latitude ddmm.mmmm and N/S; 4-5 longitude
-// dddmm.mmmm and E/W; 6 quality (0 none, 1 GPS, 2 DGPS, 6 dead reckoning...);
+// dddmm.mmmm and E/W; 6 quality (see FixQualities);
 // 7 satellites used; 8 HDOP; 9-10 altitude above mean sea level and its unit;
 // 11-12 geoid separation and unit; 13-14 DGPS age and station.
 unsigned NmeaReceiver::TakeGga(const NmeaFields& fields)
@@ -180,7 +180,7 @@ unsigned NmeaReceiver::TakeGga(const NmeaFields& fields)
     CountEpoch();
 
     unsigned updated = ReceiverUpdate::Gga;
-    s.fixReported = s.quality == 1 || s.quality == 2;
+    s.fixReported = m_fixQualities.Counts(s.quality);
     if (s.fixReported) {
         if (!m_chipDecidesFix) {
             s.fixed = true;

@@ -3,6 +3,7 @@
 // reads, decodes the sentences it knows into ReceiverState and tells what
 // each piece updated, so that a view paints just that. No window, no files;
 // one thread at a time.
+#include "nmea/FixQualities.h"
 #include "nmea/NmeaField.h"
 #include "nmea/ReceiverState.h"
 
@@ -39,6 +40,8 @@ public:
     void SetChipReportDecidesFix(bool decides) { m_chipDecidesFix = decides; }
     // GP alone unless set otherwise.
     void SetTalkers(Talkers talkers) { m_talkers = talkers; }
+    // The GGA qualities that report a fix; 1 and 2 unless set otherwise.
+    void SetFixQualities(const vantrel::FixQualities& qualities) { m_fixQualities = qualities; }
 
     // One piece of a read, the final empty one included; a ReceiverUpdate mask.
     unsigned Take(std::string_view piece);
@@ -77,6 +80,7 @@ private:
 
     ReceiverState m_state;
     bool m_chipDecidesFix = false;
+    vantrel::FixQualities m_fixQualities = vantrel::FixQualities::Standard();
     // The whole UTC second of the last epoch, for the gap count.
     std::optional<long> m_lastEpochSecond;
 

@@ -210,6 +210,30 @@ bool CMySerial::SendAndExpect(const std::string& command, const std::string& exp
     }
 }
 
+bool CMySerial::SendAndAwait(std::string_view bytes, const Awaited& complete, std::chrono::milliseconds limit,
+                             std::string& received)
+{
+    constexpr std::size_t kKept = 64 * 1024;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    received.clear();
+    std::lock_guard lock(m_portLock);
+    if (!bytes.empty() && Write(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    for (;;) {
+        const std::uint64_t offset = m_delivered;
+        const std::string reply = ReadText();
+        if (m_replyTap && !reply.empty())
+            m_replyTap(offset, reply);
+        received += reply;
+        if (received.size() > kKept)
+            received.erase(0, received.size() - kKept);
+        if (complete(received))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline || m_exchangesCancelled || m_lost)
+            return false;
+    }
+}
+
 void CMySerial::CancelExchanges()
 {
     m_exchangesCancelled = true;

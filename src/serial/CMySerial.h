@@ -69,6 +69,14 @@ public:
     // whole seconds than the limit have passed (false); a negative limit makes one pass. A
     // lost port ends it after the pass that found it so (false).
     bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
+    // Writes the bytes once as they are (no line end added; none when empty), then reads
+    // until `complete` finds what it waits for in all that came in since (true), or more
+    // than `limit` has passed, the port is lost or exchanges are cancelled (false). What
+    // came in is left in `received` (its last 64 KiB). The port lock is held throughout, so
+    // the reading loop takes none of it; each read reaches the reply tap as Query's do.
+    using Awaited = std::function<bool(std::string_view received)>;
+    bool SendAndAwait(std::string_view bytes, const Awaited& complete, std::chrono::milliseconds limit,
+                      std::string& received);
     // Told of every non-empty reply that Query reads, with the count of bytes the port had
     // delivered since it was opened before that reply. The reply bytes never reach the
     // reader of the stream (the reading loop); the tap lets a caller account for them.

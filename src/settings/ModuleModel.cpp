@@ -44,7 +44,7 @@ const std::array<ModuleModel, 5> kModels = {{
     {2, "RX20MCU", Ports::GpsAndMain, kRx20McuSteps, false, Restart::NmeaOnGps, false, false},
     {3, "RX30", Ports::GpsMainAndPair, {}, true, Restart::Runner, true, true},
     // A module of another make: its ports are opened and read, nothing is sent to bring it up.
-    {4, "Other", Ports::GpsAndMain, {}, false, Restart::NmeaOnGps, false, false},
+    {4, "Other", Ports::GpsAndMain, {}, false, Restart::ChosenProtocol, false, false},
 }};
 
 } // namespace
@@ -93,6 +93,14 @@ std::string ModuleModel::NameOf(int index)
 {
     const ModuleModel* model = OfIndex(index);
     return model ? model->name : "";
+}
+
+std::vector<std::string> ModuleModel::Names()
+{
+    std::vector<std::string> names;
+    for (const auto& model : kModels)
+        names.emplace_back(model.name);
+    return names;
 }
 
 std::string ModuleModel::NameList()

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ModuleModel {
     // The ports a model works with, and their rates.
@@ -24,6 +25,9 @@ struct ModuleModel {
         NmeaOnGps,       // the restart sentence on the GPS port
         AtResetThenNmea, // an AT reset on the Main port, then the restart sentence
         Runner,          // the external runner started again in the start type's mode
+        // A module of another make: the restart protocol chosen for it
+        // (StationConfig::Protocol), SiRF's sentence unless another is chosen.
+        ChosenProtocol,
     };
 
     int index;        // the value Config.ini keeps
@@ -47,6 +51,7 @@ struct ModuleModel {
     };
     static std::span<const PortOpening> Openings(Ports ports);
 
+    bool ChoosesProtocol() const { return restart == Restart::ChosenProtocol; }
     bool UsesMain() const { return ports != Ports::GpsOnly; }
     bool UsesPair() const { return ports == Ports::GpsMainAndPair; }
 
@@ -59,4 +64,6 @@ struct ModuleModel {
     static std::string NameOf(int index);
     // "RX10, RX20, RX20MCU, RX30 or Other", for messages and help texts.
     static std::string NameList();
+    // Every model's name, in the table's order.
+    static std::vector<std::string> Names();
 };

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +18,15 @@ void DDX_BaudText(CDataExchange* pDX, int id, int& value)
 {
     if (pDX->m_bSaveAndValidate)
         value = std::atoi(pDX->m_pDlgWnd->GetDlgItemText(id).c_str());
+}
+
+// The talkers box: checked for every system's talkers.
+void DDX_Talkers(CDataExchange* pDX, int id, StationConfig& config)
+{
+    int all = config.AllTalkers() ? 1 : 0;
+    DDX_Check(pDX, id, all);
+    if (pDX->m_bSaveAndValidate)
+        StationConfig::ChooseTalkers(config, all != 0);
 }
 
 void ShowItems(CDialog& dlg, std::initializer_list<int> ids, bool show)
@@ -50,41 +60,48 @@ bool SET::OnCmdMsg(Notify code, int id)
 void SET::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_CBIndex(pDX, IDC_SET_GPSCOM, m_choice.gpsComIndex);
-    DDX_CBIndex(pDX, IDC_SET_MAINCOM, m_choice.mainComIndex);
-    DDX_CBIndex(pDX, IDC_SET_PAIRCOM, m_choice.pairComIndex);
-    DDX_BaudText(pDX, IDC_SET_GPSBAUD, m_choice.gpsBaud);
-    DDX_BaudText(pDX, IDC_SET_MAINBAUD, m_choice.mainBaud);
-    DDX_CBIndex(pDX, IDC_SET_MODEL, m_choice.model);
-    DDX_CBIndex(pDX, IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
-    DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
-    DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_choice.rfType);
-    DDX_Check(pDX, IDC_SET_TALKERS, m_choice.allTalkers);
+    DDX_CBIndex(pDX, IDC_SET_GPSCOM, m_edit.portIndex[0]);
+    DDX_CBIndex(pDX, IDC_SET_MAINCOM, m_edit.portIndex[1]);
+    DDX_CBIndex(pDX, IDC_SET_PAIRCOM, m_edit.portIndex[2]);
+    DDX_BaudText(pDX, IDC_SET_GPSBAUD, m_edit.gpsBaud);
+    DDX_BaudText(pDX, IDC_SET_MAINBAUD, m_edit.mainBaud);
+    DDX_CBIndex(pDX, IDC_SET_MODEL, m_edit.model);
+    DDX_CBIndex(pDX, IDC_SET_GPSBAUD, m_edit.gpsBaudIndex);
+    DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_edit.mainBaudIndex);
+    DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_edit.rfType);
+    DDX_Talkers(pDX, IDC_SET_TALKERS, m_edit);
 }
 
-SET::Choice SET::ActiveChoice() const
+StationConfig SET::Record(StationConfig config) const
 {
-    return Choice{m_nGpsComIndex, m_nMainComIndex, m_nPairComIndex, m_strGpsCom,
-                  m_strMainCom,   m_strPairCom,    m_nGpsBaud,      m_nMainBaud,
-                  m_nModel,       m_nGpsBaudIndex, m_nMainBaudIndex, m_nRfType,
-                  m_bAllTalkers};
+    config.portIndex = {m_nGpsComIndex, m_nMainComIndex, m_nPairComIndex};
+    config.portName = {m_strGpsCom, m_strMainCom, m_strPairCom};
+    config.gpsBaud = m_nGpsBaud;
+    config.mainBaud = m_nMainBaud;
+    config.model = m_nModel;
+    config.gpsBaudIndex = m_nGpsBaudIndex;
+    config.mainBaudIndex = m_nMainBaudIndex;
+    config.rfType = m_nRfType;
+    StationConfig::ChooseTalkers(config, m_bAllTalkers != 0);
+    return config;
 }
 
-void SET::MakeActive(const Choice& choice)
+void SET::TakeRecord(const StationConfig& config)
 {
-    m_nGpsComIndex = choice.gpsComIndex;
-    m_nMainComIndex = choice.mainComIndex;
-    m_nPairComIndex = choice.pairComIndex;
-    m_strGpsCom = choice.gpsCom;
-    m_strMainCom = choice.mainCom;
-    m_strPairCom = choice.pairCom;
-    m_nGpsBaud = choice.gpsBaud;
-    m_nMainBaud = choice.mainBaud;
-    m_nModel = choice.model;
-    m_nGpsBaudIndex = choice.gpsBaudIndex;
-    m_nMainBaudIndex = choice.mainBaudIndex;
-    m_nRfType = choice.rfType;
-    m_bAllTalkers = choice.allTalkers;
+    m_nGpsComIndex = config.portIndex[0];
+    m_nMainComIndex = config.portIndex[1];
+    m_nPairComIndex = config.portIndex[2];
+    // A stored name is the port chosen; the dialog finds it in its lists.
+    m_strGpsCom = config.portName[0].value_or(m_strGpsCom);
+    m_strMainCom = config.portName[1].value_or(m_strMainCom);
+    m_strPairCom = config.portName[2].value_or(m_strPairCom);
+    m_nGpsBaud = config.gpsBaud;
+    m_nMainBaud = config.mainBaud;
+    m_nModel = config.model;
+    m_nGpsBaudIndex = config.gpsBaudIndex;
+    m_nMainBaudIndex = config.mainBaudIndex;
+    m_nRfType = config.rfType;
+    m_bAllTalkers = config.AllTalkers() ? 1 : 0;
 }
 
 void SET::FillList(int id, const std::function<std::vector<std::string>()>& source)
@@ -107,19 +124,19 @@ void SET::ApplyModelLayout()
     const auto mainRow = {IDC_SET_MAINCOM, IDC_SET_MAINCOM_LABEL, IDC_SET_MAINBAUD_LABEL, IDC_SET_MAINBAUD};
     const auto pairAndRf = {IDC_SET_PAIRCOM, IDC_SET_PAIRCOM_LABEL, IDC_SET_RFTYPE_LABEL, IDC_SET_RFTYPE};
     // A number outside the model list keeps the lists empty and the rows as they were.
-    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    const ModuleModel* model = ModuleModel::OfIndex(m_edit.model);
     if (!model)
         return;
     const bool virtualPorts = model->UsesPair();
     FillList(IDC_SET_GPSCOM, virtualPorts ? m_sources.virtualGps : m_sources.com);
-    SetCurSel(IDC_SET_GPSCOM, m_choice.gpsComIndex);
+    SetCurSel(IDC_SET_GPSCOM, m_edit.portIndex[0]);
     if (model->UsesMain()) {
         FillList(IDC_SET_MAINCOM, m_sources.com);
-        SetCurSel(IDC_SET_MAINCOM, m_choice.mainComIndex);
+        SetCurSel(IDC_SET_MAINCOM, m_edit.portIndex[1]);
     }
     if (model->UsesPair()) {
         FillList(IDC_SET_PAIRCOM, m_sources.virtualPair);
-        SetCurSel(IDC_SET_PAIRCOM, m_choice.pairComIndex);
+        SetCurSel(IDC_SET_PAIRCOM, m_edit.portIndex[2]);
     }
     ShowItems(*this, mainRow, model->UsesMain());
     ShowItems(*this, pairAndRf, model->UsesPair());
@@ -127,16 +144,15 @@ void SET::ApplyModelLayout()
 
 void SET::TakePortNamesAndBauds()
 {
-    m_choice.gpsCom = GetDlgItemText(IDC_SET_GPSCOM);
-    m_choice.mainCom = GetDlgItemText(IDC_SET_MAINCOM);
-    m_choice.pairCom = GetDlgItemText(IDC_SET_PAIRCOM);
-    m_choice.gpsBaud = std::atoi(GetDlgItemText(IDC_SET_GPSBAUD).c_str());
-    m_choice.mainBaud = std::atoi(GetDlgItemText(IDC_SET_MAINBAUD).c_str());
+    m_edit.portName = {GetDlgItemText(IDC_SET_GPSCOM), GetDlgItemText(IDC_SET_MAINCOM),
+                       GetDlgItemText(IDC_SET_PAIRCOM)};
+    m_edit.gpsBaud = std::atoi(GetDlgItemText(IDC_SET_GPSBAUD).c_str());
+    m_edit.mainBaud = std::atoi(GetDlgItemText(IDC_SET_MAINBAUD).c_str());
 }
 
 bool SET::OnInitDialog()
 {
-    m_choice = ActiveChoice();
+    m_edit = Record();
     m_portsChanged = false;
     m_modelChanged = false;
     CDialog::OnInitDialog();
@@ -144,14 +160,14 @@ bool SET::OnInitDialog()
     ResetContent(IDC_SET_MODEL);
     for (const ModuleModel& model : ModuleModel::All())
         AddString(IDC_SET_MODEL, model.name);
-    SetCurSel(IDC_SET_MODEL, m_choice.model);
-    SetCurSel(IDC_SET_RFTYPE, m_choice.rfType);
-    SetCurSel(IDC_SET_GPSBAUD, m_choice.gpsBaudIndex);
-    SetCurSel(IDC_SET_MAINBAUD, m_choice.mainBaudIndex);
+    SetCurSel(IDC_SET_MODEL, m_edit.model);
+    SetCurSel(IDC_SET_RFTYPE, m_edit.rfType);
+    SetCurSel(IDC_SET_GPSBAUD, m_edit.gpsBaudIndex);
+    SetCurSel(IDC_SET_MAINBAUD, m_edit.mainBaudIndex);
     ApplyModelLayout();
     SelectStoredPorts();
     UpdateData(true);
-    // From here on the choice describes what the dialog shows.
+    // From here on the working copy describes what the dialog shows.
     TakePortNamesAndBauds();
     return true;
 }
@@ -160,30 +176,31 @@ bool SET::OnInitDialog()
 // name picks its entry wherever it now stands.
 void SET::SelectStoredPorts()
 {
-    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    const ModuleModel* model = ModuleModel::OfIndex(m_edit.model);
     if (!model)
         return;
+    // In the order of the working copy's ports: GPS, Main, PAIR.
     const struct {
         int id;
         bool shown;
-        int index;
-        const std::string& name;
         const char* port;
     } ports[] = {
-        {IDC_SET_GPSCOM, true, m_choice.gpsComIndex, m_choice.gpsCom, "GPS COM"},
-        {IDC_SET_MAINCOM, model->UsesMain(), m_choice.mainComIndex, m_choice.mainCom, "Main COM"},
-        {IDC_SET_PAIRCOM, model->UsesPair(), m_choice.pairComIndex, m_choice.pairCom, "PAIR COM"},
+        {IDC_SET_GPSCOM, true, "GPS COM"},
+        {IDC_SET_MAINCOM, model->UsesMain(), "Main COM"},
+        {IDC_SET_PAIRCOM, model->UsesPair(), "PAIR COM"},
     };
-    for (const auto& port : ports) {
-        if (!port.shown)
+    for (std::size_t p = 0; p < std::size(ports); ++p) {
+        if (!ports[p].shown)
             continue;
+        const int id = ports[p].id;
+        const std::string name = m_edit.portName[p].value_or("");
         std::vector<std::string> list;
-        for (int i = 0; i < GetCount(port.id); ++i)
-            list.push_back(GetLBText(port.id, i));
-        const StationConfig::PortChoice choice = StationConfig::ChoosePort(list, port.index, port.name);
-        SetCurSel(port.id, choice.index);
+        for (int i = 0; i < GetCount(id); ++i)
+            list.push_back(GetLBText(id, i));
+        const StationConfig::PortChoice choice = StationConfig::ChoosePort(list, m_edit.portIndex[p], name);
+        SetCurSel(id, choice.index);
         if (choice.missing)
-            m_owner.StoredPortMissing(port.port, port.name);
+            m_owner.StoredPortMissing(ports[p].port, name);
     }
 }
 
@@ -204,7 +221,7 @@ void SET::OnModelChanged()
 
 void SET::OfferStartTypesOfModel()
 {
-    const ModuleModel* model = ModuleModel::OfIndex(m_choice.model);
+    const ModuleModel* model = ModuleModel::OfIndex(m_edit.model);
     m_owner.OfferHotStart(model && model->offersHot);
 }
 
@@ -218,7 +235,7 @@ void SET::OnOK()
     // changes under it.
     if (m_portsChanged || m_modelChanged)
         m_owner.StopRunForNewSettings();
-    MakeActive(m_choice);
+    TakeRecord(m_edit);
     m_owner.SettingsAccepted();
     CDialog::OnOK();
 }

@@ -8,6 +8,7 @@
 // leaves the settings and the session as they were.
 #include "framework/CDialog.h"
 #include "settings/SettingsOwner.h"
+#include "settings/StationConfig.h"
 
 #include <functional>
 #include <string>
@@ -49,6 +50,13 @@ public:
     // 1: every system's talkers; 0: GP alone.
     int m_bAllTalkers = 0;
 
+    // The record's part of the station's settings, filled into `config`:
+    // what the record does not hold (the test's values, the job) stays.
+    StationConfig Record(StationConfig config = {}) const;
+    // The record holds the record's part of `config`; a port without a
+    // name keeps the name the record held.
+    void TakeRecord(const StationConfig& config);
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
@@ -56,25 +64,6 @@ protected:
     bool OnCmdMsg(Notify code, int id) override;
 
 private:
-    // The record's values as the dialog shows and edits them.
-    struct Choice {
-        int gpsComIndex = 0;
-        int mainComIndex = 0;
-        int pairComIndex = 0;
-        std::string gpsCom;
-        std::string mainCom;
-        std::string pairCom;
-        int gpsBaud = 0;
-        int mainBaud = 0;
-        int model = 0;
-        int gpsBaudIndex = 0;
-        int mainBaudIndex = 0;
-        int rfType = -1;
-        int allTalkers = 0;
-    };
-    Choice ActiveChoice() const;
-    void MakeActive(const Choice& choice);
-
     void OnModelChanged();
     void OnPortOrBaudChanged();
     void FillList(int id, const std::function<std::vector<std::string>()>& source);
@@ -84,7 +73,8 @@ private:
 
     SettingsOwner& m_owner;
     PortSources m_sources;
-    Choice m_choice;
+    // The record's values as the dialog shows and edits them.
+    StationConfig m_edit;
     // What changed while the dialog was open: OK stops a run before the
     // record changes under it, and fits the start types to a new model.
     bool m_portsChanged = false;

@@ -1,5 +1,7 @@
 #include "settings/StationConfig.h"
 
+#include "settings/ModuleModel.h"
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -10,11 +12,11 @@ namespace {
 const char* const kSection = "Setting";
 const std::array<const char*, 3> kIndexKeys = {"DCOM1", "DCOM2", "DCOM3"};
 const std::array<const char*, 3> kNameKeys = {"GpsComName", "MainComName", "PairComName"};
+const std::array<const char*, 3> kRestartTextKeys = {"RestartWarm", "RestartCold", "RestartHot"};
 
-// A name that one line cannot hold is not kept: the position stands for it.
-std::string StorableName(const std::optional<std::string>& name)
+// A text that one line cannot hold is not kept.
+std::string Storable(const std::string& text)
 {
-    const std::string text = name.value_or("");
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos ? text : std::string();
 }
 
@@ -55,6 +57,10 @@ StationConfig StationConfig::Read(const CINI& ini)
     c.saveLog = ini.GetBool(kSection, "CKLog", c.saveLog);
     c.jobId = ini.GetString(kSection, "JobID", c.jobId);
     c.talkers = NonEmpty(ini.GetString(kSection, "Talkers", ""));
+    c.restart = NonEmpty(ini.GetString(kSection, "Restart", ""));
+    for (std::size_t i = 0; i < kRestartTextKeys.size(); ++i)
+        c.restartTexts[i] = ini.GetString(kSection, kRestartTextKeys[i], "");
+    c.fixQualities = NonEmpty(ini.GetString(kSection, "FixQualities", ""));
     return c;
 }
 
@@ -75,9 +81,17 @@ bool StationConfig::Write(const CINI& ini) const
         {"CKLog", saveLog ? "1" : "0"},
     };
     for (std::size_t i = 0; i < kNameKeys.size(); ++i)
-        values.emplace_back(kNameKeys[i], StorableName(portName[i]));
+        values.emplace_back(kNameKeys[i], Storable(portName[i].value_or("")));
     if (talkers)
         values.emplace_back("Talkers", *talkers);
+    if (restart)
+        values.emplace_back("Restart", *restart);
+    for (std::size_t i = 0; i < kRestartTextKeys.size(); ++i) {
+        if (!Storable(restartTexts[i]).empty())
+            values.emplace_back(kRestartTextKeys[i], restartTexts[i]);
+    }
+    if (fixQualities)
+        values.emplace_back("FixQualities", *fixQualities);
     return ini.WriteStrings(kSection, values);
 }
 
@@ -87,4 +101,32 @@ void StationConfig::ChooseTalkers(StationConfig& config, bool all)
         config.talkers = "ALL";
     else if (config.talkers)
         config.talkers = "GP";
+}
+
+const vantrel::RestartProtocol& StationConfig::Protocol() const
+{
+    const vantrel::RestartProtocol* protocol = vantrel::RestartProtocol::Keyed(restart.value_or(""));
+    return protocol ? *protocol : vantrel::RestartProtocol::Sirf();
+}
+
+void StationConfig::ChooseRestart(StationConfig& config, const std::string& key)
+{
+    if (config.restart || key != vantrel::RestartProtocol::Sirf().key)
+        config.restart = key;
+}
+
+bool StationConfig::OffersHotStart() const
+{
+    const ModuleModel* chosen = ModuleModel::OfIndex(model);
+    if (!chosen)
+        return false;
+    return chosen->offersHot || (chosen->ChoosesProtocol() && Protocol().OffersHot(restartTexts));
+}
+
+vantrel::FixQualities StationConfig::Qualities() const
+{
+    if (const auto set = vantrel::FixQualities::Parse(fixQualities.value_or("")))
+        return *set;
+    const ModuleModel* chosen = ModuleModel::OfIndex(model);
+    return chosen && chosen->ChoosesProtocol() ? vantrel::FixQualities::UpToRtk() : vantrel::FixQualities::Standard();
 }

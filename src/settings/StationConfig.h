@@ -1,10 +1,14 @@
 #pragma once
 // The station's settings as Config.ini keeps them in its [Setting] section:
 // the twelve keys that every save writes, in their order, then the chosen
-// port names, then Talkers once it has been chosen. TestTimes and JobID
-// are read but never written. Reading and writing go through a CINI that
+// port names, then Talkers once it has been chosen, then what a module of
+// another make needs once it has been given: its restart protocol, the
+// operator's restart texts, and the fix qualities. TestTimes and JobID are
+// read but never written. Reading and writing go through a CINI that
 // already points at the file; a save is one rewrite of the file.
+#include "nmea/FixQualities.h"
 #include "settings/CINI.h"
+#include "settings/RestartProtocol.h"
 
 #include <array>
 #include <optional>
@@ -31,11 +35,30 @@ struct StationConfig {
     // "ALL" or "GP"; none when the file has no such key.
     std::optional<std::string> talkers;
 
+    // The restart protocol's key; none when the file has no such key (SiRF).
+    std::optional<std::string> restart;
+    // The Custom protocol's texts, warm, cold and hot.
+    vantrel::CustomRestart restartTexts;
+    // "1,2,4": the GGA qualities that count as a fix; none: the model's own.
+    std::optional<std::string> fixQualities;
+
     // Whether the receiver reads every system's talkers.
     bool AllTalkers() const { return talkers == "ALL"; }
     // Every system's talkers or GP alone; a file without the key is written
     // without it until every talker is chosen.
     static void ChooseTalkers(StationConfig& config, bool all);
+    // The protocol that restarts a module of another make; SiRF for a key
+    // the table does not know.
+    const vantrel::RestartProtocol& Protocol() const;
+    // A protocol by its key; a file without the key is written without it
+    // until another protocol than SiRF is chosen.
+    static void ChooseRestart(StationConfig& config, const std::string& key);
+    // The qualities set, else the model's own: 1 to 5 for a module of
+    // another make (it may be an RTK receiver), 1 and 2 for the others.
+    vantrel::FixQualities Qualities() const;
+    // Whether the start-type list offers HOT: for the RX30, and for a module
+    // of another make whose protocol has a hot start.
+    bool OffersHotStart() const;
 
     // Where a stored port stands in the list offered now: a stored name
     // wins over the stored position, so that a port plugged in or taken

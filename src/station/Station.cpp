@@ -106,6 +106,7 @@ void Station::SetSettings(const StationConfig& settings)
     m_settings = settings;
     m_model = settings.model;
     m_allTalkers = settings.AllTalkers();
+    m_fixQualityBits = settings.Qualities().Bits();
 }
 
 void Station::AcceptSettings(const StationConfig& settings)

@@ -17,6 +17,7 @@
 #include "serial/CMySerial.h"
 #include "settings/BringUpStep.h"
 #include "settings/CINI.h"
+#include "settings/ModuleIdentity.h"
 #include "settings/ModuleModel.h"
 #include "settings/StationConfig.h"
 #include "station/CRunnerProcess.h"
@@ -109,7 +110,8 @@ public:
 
     // ---- the TTFF test (owner's thread) ----
     // Begins a test: the start type by its list position (WARM, COLD, HOT),
-    // the module restarted for the first trial. The module must be up.
+    // the module's identity asked for when it is not known yet, the module
+    // restarted for the first trial. The module must be up.
     void StartTest(int startType, int timeLimit);
     // The 100 ms tick: counts the trial, books it when it passed or timed
     // out, restarts the module for the next one or ends the test.
@@ -183,6 +185,12 @@ private:
     // The test (owner's thread)
     // Restarts the module for the next trial as its model wants.
     bool SendRestart(int timeLimit);
+    // A module of another make, by its protocol's restart other than SiRF's.
+    bool SendProtocolRestart(const RestartProtocol& protocol, int timeLimit);
+    // The module's identity through its protocol's queries, told once in a
+    // status line; kept for the trial records. Either thread.
+    void AskIdentity();
+    ModuleIdentity Identity() const;
     void TrialTimedOut();
     void TrialPassed();
     void RestartForNextTrial(int timeLimit, int testTimes);
@@ -228,6 +236,7 @@ private:
     // What the worker's intake reads of the settings while they may change.
     std::atomic<int> m_model{0};
     std::atomic<bool> m_allTalkers{false};
+    std::atomic<unsigned long> m_fixQualityBits{FixQualities::Standard().Bits()};
 
     // Before the ports, whose stream tap feeds it: it outlives them.
     WireClock m_wireClock;
@@ -245,6 +254,11 @@ private:
     std::atomic<bool> m_testing{false};
     // A fail line was published while the test ran (either thread).
     std::atomic<bool> m_testFailed{false};
+
+    mutable std::mutex m_identityMutex;
+    // The identity of the run's module, and the last one told.
+    ModuleIdentity m_identity;
+    ModuleIdentity m_identityTold;
 
     std::mutex m_firstFixMutex;
     std::condition_variable m_fixNoted;

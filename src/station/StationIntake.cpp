@@ -32,6 +32,7 @@ void Station::DispatchNmeaPiece(const std::string& piece)
     const ModuleModel* model = Model();
     m_receiver.SetChipReportDecidesFix(model && model->chipReportDecidesFix);
     m_receiver.SetTalkers(m_allTalkers ? Talkers::All : Talkers::Gp);
+    m_receiver.SetFixQualities(FixQualities::OfBits(m_fixQualityBits));
     const unsigned updated = m_receiver.Take(piece);
     const ReceiverState& state = m_receiver.State();
     TakeFixFlags(state, updated);

@@ -42,6 +42,11 @@ void Station::Run(int timeLimit)
     Enter(StationPhase::BringingUp);
     m_runTimeLimit = timeLimit;
     m_runSettings = m_settings;
+    {
+        // Another module may be plugged in: its identity is asked afresh.
+        std::lock_guard lock(m_identityMutex);
+        m_identity = {};
+    }
     m_run.Start([this] { RunThread(); });
 }
 
@@ -68,6 +73,7 @@ void Station::RunThread()
         m_run.SetModuleUp(true);
         m_run.Pause(std::chrono::milliseconds(1000));
         BringUp();
+        AskIdentity();
         EnterFrom({StationPhase::BringingUp}, StationPhase::Reading);
         // A test started during the bring-up.
         if (m_testing)

@@ -5,6 +5,7 @@
 #include "nmea/UsedSignal.h"
 #include "platform/LocalTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,33 @@ std::string Format(const char* format, auto... args)
 ModuleModel::Restart RestartOf(const ModuleModel* model)
 {
     return model ? model->restart : ModuleModel::Restart::NmeaOnGps;
+}
+
+// An acknowledgement comes at once or not at all; a module that sends none
+// is restarted all the same, and its trial shows whether it lost its fix.
+constexpr std::chrono::milliseconds kAckLimit{2000};
+// An identity query is answered at once by a module that knows it.
+constexpr std::chrono::milliseconds kIdentityLimit{1500};
+
+bool HasSentenceStart(std::string_view received)
+{
+    return received.find('$') != std::string_view::npos;
+}
+
+// A restart as the raw pane shows what was sent: text as it is, a binary
+// frame as its bytes in hex.
+std::string Shown(const std::string& bytes)
+{
+    std::string line = bytes;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    const bool text = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (text)
+        return line;
+    std::string hex = "hex:";
+    for (const char c : bytes)
+        hex += Format(" %02X", static_cast<unsigned char>(c));
+    return hex;
 }
 
 // The trial as timed on the wire, for the line after its pass line.
@@ -58,6 +86,8 @@ std::string LocalTimeNow()
 void Station::StartTest(int startType, int timeLimit)
 {
     const int resetMode = m_cycle.ChooseStartType(startType);
+    if (Identity().Empty())
+        AskIdentity();
     if (RestartOf(Model()) != ModuleModel::Restart::Runner) {
         const std::string head = Format("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,%d", resetMode);
         m_cycle.SetRestartCommand(AddNmeaChecksum(head));
@@ -125,6 +155,8 @@ bool Station::SendRestart(int timeLimit)
         const std::string raw = "[INFO:] " + reset + " Cold start!";
         Publish([&](StationListener& l) { l.OnSent(raw); });
     }
+    if (route == ModuleModel::Restart::ChosenProtocol && m_runSettings.Protocol().id != RestartProtocol::Id::Sirf)
+        return SendProtocolRestart(m_runSettings.Protocol(), timeLimit);
     const std::string& restart = m_cycle.RestartCommand();
     ArmWireClock();
     if (!m_ports[0].SendAndExpect(restart, "$", timeLimit)) {
@@ -142,10 +174,88 @@ bool Station::SendRestart(int timeLimit)
     return true;
 }
 
+bool Station::SendProtocolRestart(const RestartProtocol& protocol, int timeLimit)
+{
+    // A position outside the list sends nothing, as for the runner.
+    const int position = m_cycle.StartTypePosition();
+    if (position < 0 || position > static_cast<int>(StartType::Hot))
+        return true;
+    const auto type = static_cast<StartType>(position);
+    const std::optional<std::string> command = protocol.Command(type, m_runSettings.restartTexts);
+    if (!command) {
+        Fail("[FAIL:] " + std::string(protocol.name) + " has no " + m_cycle.StartTypeName() + " command; please set one.");
+        return false;
+    }
+    ArmWireClock();
+    // An acknowledged restart waits for its answer; the others, as SiRF's,
+    // for the module's next sentence.
+    const bool acknowledged = protocol.ack != nullptr;
+    const auto answered = [&](std::string_view in) {
+        return acknowledged ? protocol.AckResult(in, type).has_value() : HasSentenceStart(in);
+    };
+    std::string received;
+    const bool heard =
+        m_ports[0].SendAndAwait(*command, answered, acknowledged ? kAckLimit : std::chrono::seconds(timeLimit), received);
+    if (const auto written = m_ports[0].LastWriteEnd())
+        m_wireClock.RestartedAt(*written);
+    if (const std::optional<int> result = protocol.AckResult(received, type); result && *result != 0) {
+        m_wireClock.Finish();
+        Fail("[FAIL:] Module Restart fail!Please check.");
+        Info(Format("[INFO:] The module refused the restart: %s result %d.", protocol.ack, *result));
+        return false;
+    }
+    if (acknowledged && !heard)
+        Info("[INFO:] The module did not acknowledge the restart.");
+    if (!heard && !HasSentenceStart(received) &&
+        !m_ports[0].SendAndAwait({}, HasSentenceStart, std::chrono::seconds(timeLimit), received)) {
+        m_wireClock.Finish();
+        Fail("[FAIL:] Connect module timeout!please check.");
+        InfoLine("[FAIL] Connect timeout!please check.");
+        return false;
+    }
+    const std::string raw = "[==INFO==] " + Shown(*command);
+    Publish([&](StationListener& l) { l.OnSent(raw); });
+    return true;
+}
+
+void Station::AskIdentity()
+{
+    const ModuleModel* model = ModuleModel::OfIndex(m_runSettings.model);
+    if (!model || !model->ChoosesProtocol())
+        return;
+    const RestartProtocol& protocol = m_runSettings.Protocol();
+    ModuleIdentity identity;
+    for (const std::string& query : protocol.IdentityQueries()) {
+        std::string received;
+        const auto answered = [&](std::string_view in) { return !ModuleIdentity::Read(protocol.id, in).Empty(); };
+        // A module that does not answer is no failure: its records say nothing of it.
+        m_ports[0].SendAndAwait(query, answered, kIdentityLimit, received);
+        identity.Merge(ModuleIdentity::Read(protocol.id, received));
+    }
+    if (identity.Empty())
+        return;
+    {
+        std::lock_guard lock(m_identityMutex);
+        m_identity = identity;
+        // Each run asks again; the status pane tells a module once.
+        if (identity == m_identityTold)
+            return;
+        m_identityTold = identity;
+    }
+    Info("[INFO:] " + identity.Text());
+}
+
+ModuleIdentity Station::Identity() const
+{
+    std::lock_guard lock(m_identityMutex);
+    return m_identity;
+}
+
 void Station::ArmWireClock()
 {
     const ModuleModel* model = Model();
-    m_wireClock.Arm(model && model->chipReportDecidesFix, m_allTalkers ? Talkers::All : Talkers::Gp);
+    m_wireClock.Arm(model && model->chipReportDecidesFix, m_allTalkers ? Talkers::All : Talkers::Gp,
+                    FixQualities::OfBits(m_fixQualityBits));
 }
 
 void Station::Tick(int timeLimit, int testTimes)
@@ -273,6 +383,9 @@ const TrialRecord& Station::RecordTrial(bool passed)
     record.startType = m_cycle.StartTypeName();
     record.model = ModuleModel::NameOf(m_settings.model);
     record.port = m_settings.portName[0].value_or("");
+    const ModuleIdentity identity = Identity();
+    record.moduleId = identity.uniqueId;
+    record.firmware = identity.firmware;
     record.passed = passed;
     record.timeOfDay = LocalTimeNow();
     if (passed) {

@@ -1,6 +1,6 @@
 #include "station/WireClock.h"
 
-void WireClock::Arm(bool chipReportDecidesFix, Talkers talkers)
+void WireClock::Arm(bool chipReportDecidesFix, Talkers talkers, const vantrel::FixQualities& qualities)
 {
     std::lock_guard lock(m_mutex);
     m_armed = true;
@@ -12,6 +12,7 @@ void WireClock::Arm(bool chipReportDecidesFix, Talkers talkers)
     m_receiver = NmeaReceiver();
     m_receiver.SetChipReportDecidesFix(chipReportDecidesFix);
     m_receiver.SetTalkers(talkers);
+    m_receiver.SetFixQualities(qualities);
     m_trial = Trial();
     m_fixGone = false;
     m_fixBack = false;

@@ -40,7 +40,8 @@ public:
 
     // A restart is about to go out: from now on the stream is read for the
     // trial, decoded with the window's settings.
-    void Arm(bool chipReportDecidesFix, Talkers talkers);
+    void Arm(bool chipReportDecidesFix, Talkers talkers,
+             const vantrel::FixQualities& qualities = vantrel::FixQualities::Standard());
     // When the restart went out (its last byte written, or the runner
     // started). Sentences that came in before it do not count.
     void RestartedAt(Clock::time_point at);

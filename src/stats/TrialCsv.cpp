@@ -21,11 +21,13 @@ namespace {
 // unnamed and readers skip. The same holds for the columns of the wire
 // timing, the chip's TTFF, the epochs and the checksum errors after it: rows
 // appended to a file of 12 or 14 columns carry fields its header does not
-// name, and those records read back without them.
-constexpr std::array<const char*, 19> kColumns = {
+// name, and those records read back without them. So too the module's
+// identity after those: a file of 19 columns reads and takes rows as before.
+constexpr std::array<const char*, 21> kColumns = {
     "trial", "start_type", "model", "port", "result", "ttff_s", "chip_report",
     "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m", "systems",
-    "wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors"};
+    "wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors",
+    "module_id", "firmware"};
 
 // "G:9/11/42.1 R:5/6/" : each system's used, in view and mean C/N0.
 std::string SystemsText(const std::vector<SystemCount>& systems)
@@ -66,6 +68,17 @@ std::string Quoted(const std::string& field)
         quoted += c;
     }
     return quoted + '"';
+}
+
+// The text with each control character (a line end among them) as U+FFFD.
+std::string Printable(const std::string& text)
+{
+    std::string printable;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += byte < 0x20 || byte == 0x7f ? "\xEF\xBF\xBD" : std::string(1, c);
+    }
+    return printable;
 }
 
 std::string Optional(const std::optional<double>& value, int decimals)
@@ -200,6 +213,8 @@ TrialRecord ParseRecord(const RowReader& row)
     record.chipTtff = row.Number("chip_ttff_s");
     record.epochs = row.Count("epochs");
     record.checksumErrors = row.Count("checksum_errors");
+    record.moduleId = row.Text("module_id");
+    record.firmware = row.Text("firmware");
     return record;
 }
 
@@ -235,6 +250,8 @@ std::string TrialCsv::Row(const TrialRecord& r)
         r.chipTtff ? NumberText::Shortest(*r.chipTtff) : std::string(),
         OptionalCount(r.epochs),
         OptionalCount(r.checksumErrors),
+        Quoted(Printable(r.moduleId)),
+        Quoted(Printable(r.firmware)),
     };
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -1,7 +1,9 @@
 #pragma once
 // ttff.csv: one trial a row under a header line. Numbers are written in the
 // C locale whatever the process locale is; fields that hold a comma, a quote
-// or a line end are quoted (RFC 4180).
+// or a line end are quoted (RFC 4180). The module's identity is the
+// module's own text: its control characters become U+FFFD, so that it keeps
+// its row on one line whatever the module sent.
 #include "stats/TrialRecord.h"
 
 #include <cstddef>

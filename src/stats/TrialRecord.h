@@ -48,6 +48,9 @@ struct TrialRecord {
     // epochs (GGA sentences) and the sentences whose checksum did not match.
     std::optional<int> epochs;
     std::optional<int> checksumErrors;
+    // The module's identity as it answered the station; empty when unknown.
+    std::string moduleId; // its unique id, e.g. hex "A1B2C3D4E5"
+    std::string firmware; // its firmware version
 
     bool operator==(const TrialRecord&) const = default;
 };

@@ -63,6 +63,18 @@ json Optional(const std::optional<int>& value)
     return value ? json(*value) : json(nullptr);
 }
 
+// Text that may be unknown: null when empty.
+json Text(const std::string& text)
+{
+    return text.empty() ? json(nullptr) : json(text);
+}
+
+std::string TextFrom(const json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? std::string() : found->get<std::string>();
+}
+
 std::optional<GeoPosition> PositionFrom(const json& value)
 {
     if (value.is_null())
@@ -204,7 +216,9 @@ nlohmann::json TtffReport::TrialJson(const TrialRecord& r) const
                   {"no_fix_ms", Optional(r.noFixMs)},
                   {"chip_ttff_s", Optional(r.chipTtff)},
                   {"epochs", Optional(r.epochs)},
-                  {"checksum_errors", Optional(r.checksumErrors)}};
+                  {"checksum_errors", Optional(r.checksumErrors)},
+                  {"module_id", Text(r.moduleId)},
+                  {"firmware", Text(r.firmware)}};
     if (!r.systems.empty())
         trial["systems"] = SystemsJson(r.systems);
     return trial;
@@ -287,6 +301,8 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
             r.chipTtff = OptionalNumber(t, "chip_ttff_s");
             r.epochs = OptionalCount(t, "epochs");
             r.checksumErrors = OptionalCount(t, "checksum_errors");
+            r.moduleId = TextFrom(t, "module_id");
+            r.firmware = TextFrom(t, "firmware");
             for (const json& s : t.value("systems", json::array())) {
                 const std::string system = s.at("system").get<std::string>();
                 if (system.size() != 1)

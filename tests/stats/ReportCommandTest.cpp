@@ -60,7 +60,7 @@ TEST(ReportCommand, ReportsRoundTripThroughReport)
 }
 
 // Files written before the counts by system (12 columns) and before the wire
-// timing (14), each with a row of today's 19 fields appended.
+// timing (14), each with a row of the wire timing's 19 fields appended.
 TEST(ReportCommand, OlderTtffCsvFilesStillLoad)
 {
     for (const char* name : {"ttff-12-appended.csv", "ttff-14-appended.csv"}) {

@@ -58,6 +58,11 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
     wireTimeout.noFixMs = 0.0;
     wireTimeout.epochs = 0;
     wireTimeout.checksumErrors = 0;
+    TrialRecord identity = wire;
+    identity.moduleId = "A1B2C3D4E5";
+    identity.firmware = "3.1.2";
+    TrialRecord firmwareOnly = timeout;
+    firmwareOnly.firmware = " V2.1, build \"7\" rc ";
 
     const struct {
         const char* name;
@@ -69,7 +74,9 @@ TEST(TrialCsv, RecordsSurviveWriteAndRead)
                 {"empty start type", emptyStartType},
                 {"counts by system", systems},
                 {"timed on the wire, chip TTFF, epochs, checksum errors", wire},
-                {"timeout with no fix timed, and zero counts", wireTimeout}};
+                {"timeout with no fix timed, and zero counts", wireTimeout},
+                {"module id and firmware", identity},
+                {"firmware with commas, quotes and spaces, no module id", firmwareOnly}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::istringstream in(TrialCsv::Header() + TrialCsv::Row(row.record));
@@ -96,6 +103,26 @@ TEST(TrialCsv, AppendWritesTheHeaderOnlyIntoANewFile)
     EXPECT_FALSE(TrialCsv::Append((dir / "missing" / "ttff.csv").string(), Passed()));
 }
 
+// The module's text may hold anything; each control character becomes
+// U+FFFD, and the row stays one line that reads back.
+TEST(TrialCsv, ControlCharactersOfTheModuleKeepTheRowOnOneLine)
+{
+    TrialRecord record = Passed();
+    record.moduleId = "A1B2\n";
+    record.firmware = "V1.0\r\nX\x01\tY\x7f,\"Z\"";
+    const std::string row = TrialCsv::Row(record);
+    EXPECT_EQ(row.find_first_of("\r\x01\t\x7f"), std::string::npos) << row;
+    EXPECT_EQ(row.find('\n'), row.size() - 1) << row;
+
+    std::istringstream in(TrialCsv::Header() + row + TrialCsv::Row(Passed()));
+    const auto records = TrialCsv::Read(in);
+    ASSERT_EQ(records.size(), 2u);
+    const std::string replaced = "\xEF\xBF\xBD";
+    EXPECT_EQ(records[0].moduleId, "A1B2" + replaced);
+    EXPECT_EQ(records[0].firmware, "V1.0" + replaced + replaced + "X" + replaced + replaced + "Y" + replaced + ",\"Z\"");
+    EXPECT_EQ(records[1], Passed());
+}
+
 TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)
 {
     std::istringstream in("result,ttff_s,extra,trial\r\npass,20.5,x,1\r\n\r\ntimeout,,y,2\r\n");
@@ -106,9 +133,10 @@ TEST(TrialCsv, ReadsColumnsByNameAndCrLfLines)
     EXPECT_FALSE(records[1].passed);
 }
 
-// A file written before the counts by system (12 columns) or before the wire
-// timing (14): rows appended now carry fields its header does not name, and
-// read as before, without what the header lacks.
+// A file written before the counts by system (12 columns), before the wire
+// timing (14) or before the module's identity (19): rows appended now carry
+// fields its header does not name, and read as before, without what the
+// header lacks.
 TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
 {
     TrialRecord record = Passed();
@@ -118,7 +146,12 @@ TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
     record.chipTtff = 30.4;
     record.epochs = 31;
     record.checksumErrors = 0;
-    TrialRecord withoutWire = record;
+    record.moduleId = "A1B2C3D4E5";
+    record.firmware = "3.1.2";
+    TrialRecord withoutIdentity = record;
+    withoutIdentity.moduleId.clear();
+    withoutIdentity.firmware.clear();
+    TrialRecord withoutWire = withoutIdentity;
     withoutWire.wireTtffMs.reset();
     withoutWire.noFixMs.reset();
     withoutWire.chipTtff.reset();
@@ -131,7 +164,9 @@ TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
         const char* name;
         const char* lastColumn;
         TrialRecord expected;
-    } files[] = {{"12 columns", "alt_m", withoutSystems}, {"14 columns", "systems", withoutWire}};
+    } files[] = {{"12 columns", "alt_m", withoutSystems},
+                 {"14 columns", "systems", withoutWire},
+                 {"19 columns", "checksum_errors", withoutIdentity}};
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         std::string oldHeader = TrialCsv::Header();
@@ -141,6 +176,32 @@ TEST(TrialCsv, RowsAppendedToAnOlderFileReadAsBefore)
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0], file.expected);
     }
+}
+
+// The station appends to the ttff.csv it finds: a file of 19 columns keeps
+// its header and every row it held, and reads on.
+TEST(TrialCsv, AnOlderFileOnDiskTakesNewRows)
+{
+    const TemporaryDirectory dir("vantrel-stats");
+    const std::string path = (dir / "ttff.csv").string();
+    std::filesystem::copy_file(STATS_FIXTURE_DIR "/ttff-wire.csv", path);
+    const std::vector<TrialRecord> before = TrialCsv::ReadFile(path);
+    std::stringstream old;
+    old << std::ifstream(path).rdbuf();
+
+    TrialRecord record = Passed();
+    record.moduleId = "A1B2C3D4E5";
+    record.firmware = "V2.1, build \"7\"";
+    ASSERT_TRUE(TrialCsv::Append(path, record));
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    EXPECT_EQ(text.str(), old.str() + TrialCsv::Row(record));
+
+    std::vector<TrialRecord> expected = before;
+    record.moduleId.clear();
+    record.firmware.clear();
+    expected.push_back(record);
+    EXPECT_EQ(TrialCsv::ReadFile(path), expected);
 }
 
 TEST(TrialCsv, NamesTheLineItCannotRead)

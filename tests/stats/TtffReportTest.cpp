@@ -85,11 +85,15 @@ TEST(TtffReport, JsonReadsBackToTheSameReport)
         records.front().chipTtff = 30.42;
         records.front().epochs = 31;
         records.front().checksumErrors = 2;
+        records.front().moduleId = "A1B2C3D4E5";
+        records.front().firmware = "V2.1, build \"7\"";
         original = TtffReport(records, original.Options());
         const nlohmann::json json = original.ToJson();
         EXPECT_EQ(json["trials"][0]["wire_ttff_ms"], 30512.3);
         EXPECT_EQ(json["trials"][0]["checksum_errors"], 2);
+        EXPECT_EQ(json["trials"][0]["module_id"], "A1B2C3D4E5");
         EXPECT_TRUE(json["trials"][1]["epochs"].is_null());
+        EXPECT_TRUE(json["trials"][1]["firmware"].is_null());
         EXPECT_EQ(json["figure"], "ticks");
         const TtffReport back = TtffReport::FromJson(json);
         EXPECT_EQ(back.Records(), original.Records());
@@ -98,13 +102,15 @@ TEST(TtffReport, JsonReadsBackToTheSameReport)
     EXPECT_THROW(TtffReport::FromJson({{"trials", {{{"trial", "one"}}}}}), std::runtime_error);
 }
 
-// A report written before the wire timing: no figure, no wire fields.
+// A report written before the wire timing: no figure, no wire fields, no
+// module identity.
 TEST(TtffReport, OlderJsonReadsWithoutTheWireFields)
 {
     nlohmann::json old = FixtureReport(true).ToJson();
     old.erase("figure");
     for (nlohmann::json& trial : old["trials"]) {
-        for (const char* key : {"wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors"})
+        for (const char* key :
+             {"wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors", "module_id", "firmware"})
             trial.erase(key);
     }
     const TtffReport back = TtffReport::FromJson(old);
@@ -242,6 +248,23 @@ TEST(TtffReport, WrittenJsonIsTheDocumentWrittenOneTrialAtATime)
         const TtffReport report(trials, FixtureReport(true).Options());
         TtffReportFile::Write(path, report);
         EXPECT_EQ(FileText(path), report.ToJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    }
+}
+
+// The module's identity goes through the report files and back, quotes,
+// commas and characters beyond ASCII and all.
+TEST(TtffReport, ReportFilesKeepTheModuleIdentity)
+{
+    std::vector<TrialRecord> records = FixtureReport(false).Records();
+    records[0].moduleId = "A1B2C3D4E5";
+    records[0].firmware = "V2.1, build \"7\" \xC2\xB5";
+    records[1].firmware = "3.1.2";
+    const TtffReport report(records, FixtureReport(false).Options());
+    for (const char* name : {"identity.csv", "identity.json"}) {
+        SCOPED_TRACE(name);
+        const std::string path = ::testing::TempDir() + "/" + name;
+        TtffReportFile::Write(path, report);
+        EXPECT_EQ(TtffReportFile::Read(path, {}).Records(), records);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "mainwnd/CVantrelDlg.h"
 #include "station/LogWriteError.h"
 #include "res/resource.h"
+#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 #include <algorithm>
@@ -156,6 +157,11 @@ ReplayCommand::ReplayCommand(CLI::App& app)
     command->add_flag("--state", m_state, "Print the receiver's decoded values and line counters");
     command->add_option("--talkers", m_talkers, "talkers the receiver reads: gp (GP alone) or all (every system's)")
         ->check(CLI::IsMember({"gp", "all"}));
+    command
+        ->add_option("--model", m_model,
+                     "judge the capture by this model's rules (its fix qualities, the RX30's chip report): " +
+                         ModuleModel::NameList() + " (default: Config.ini's)")
+        ->check(CLI::IsMember(ModuleModel::Names()));
     command->add_option("--workdir", m_workdir,
                         "Where the window keeps log.txt and Config.ini (default: a temporary directory, removed)");
     command->add_option("FILE", m_files, "Captures; lines starting with '#' are skipped")
@@ -277,9 +283,13 @@ void ReplayCommand::Replay(const std::vector<std::string>& paths) const
 {
     HeadlessWindow window;
     CVantrelDlg& dlg = window.Dialog();
-    if (!m_talkers.empty()) {
-        // As an OK of the settings dialog with the box set or cleared.
-        dlg.Settings()->m_bAllTalkers = m_talkers == "all" ? 1 : 0;
+    if (!m_talkers.empty() || !m_model.empty()) {
+        // As an OK of the settings dialog with the box set or cleared, or
+        // another model chosen.
+        if (!m_talkers.empty())
+            dlg.Settings()->m_bAllTalkers = m_talkers == "all" ? 1 : 0;
+        if (!m_model.empty())
+            dlg.Settings()->m_nModel = ModuleModel::Named(m_model)->index;
         static_cast<SettingsOwner&>(dlg).SettingsAccepted();
     }
     const bool everyRead = m_every == "read";

@@ -57,6 +57,7 @@ private:
     std::string m_chunk = "lines";
     bool m_state = false;
     std::string m_talkers;
+    std::string m_model;
     std::string m_workdir;
     std::vector<std::string> m_files;
 };

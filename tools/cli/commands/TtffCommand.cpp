@@ -21,6 +21,13 @@ namespace {
 
 const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot", 2}};
 
+// A module of another make, restarted by the protocol chosen for it.
+bool OtherMake(const StationConfig& config)
+{
+    const ModuleModel* model = ModuleModel::OfIndex(config.model);
+    return model && model->ChoosesProtocol();
+}
+
 // A day: far beyond any module's TTFF, and far from where ten ticks a
 // second would overflow a counter.
 constexpr int kMaxLimit = 86400;
@@ -64,7 +71,8 @@ TtffCommand::TtffCommand(CLI::App& app)
     command
         ->add_option("--stations", m_stationsFile,
                      "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
-                     "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N], '#' comments")
+                     "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N] [talkers=gp|all] "
+                     "[restart=PROTOCOL], '#' comments")
         ->check(CLI::ExistingFile);
     command->add_option("--jobs", m_jobs, "with --stations: stations tested at once, the rest wait (default: 4 per processor)")
         ->check(CLI::Range(1, 1000));
@@ -91,14 +99,17 @@ TtffCommand::Test TtffCommand::CheckedTest() const
 {
     CheckTestOptions();
     const StationConfig stored = m_station.Stored();
-    const ModuleModel* model = ModuleModel::OfIndex(m_station.Model());
-    const int offered = model && model->offersHot ? 3 : 2;
+    StationConfig chosen = stored;
+    m_station.Settings().MergeInto(chosen);
+    const int offered = chosen.OffersHotStart() ? 3 : 2;
     Test test;
     if (m_startOption->count() > 0) {
         test.start = m_start;
         test.startType = kStartTypes.at(m_start);
         if (test.startType >= offered)
-            RefuseUsage("ttff", "the start type " + m_start + " is offered for the RX30 only");
+            RefuseUsage("ttff", OtherMake(chosen) ? "the start type " + m_start + " is not offered by the restart protocol " +
+                                                        chosen.Protocol().key
+                                                  : "the start type " + m_start + " is offered for the RX30 only");
     } else {
         test.startType = stored.startType >= 0 && stored.startType < offered ? stored.startType : 1;
         for (const auto& [name, type] : kStartTypes) {

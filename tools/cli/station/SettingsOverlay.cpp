@@ -39,4 +39,10 @@ void SettingsOverlay::MergeInto(StationConfig& config) const
         config.rfType = *rfType;
     if (allTalkers)
         StationConfig::ChooseTalkers(config, *allTalkers);
+    if (restart)
+        StationConfig::ChooseRestart(config, *restart);
+    for (std::size_t i = 0; i < restartTexts.size(); ++i) {
+        if (restartTexts[i])
+            config.restartTexts[i] = *restartTexts[i];
+    }
 }

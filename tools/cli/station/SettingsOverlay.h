@@ -3,6 +3,7 @@
 // holds, for that run alone.
 #include "settings/StationConfig.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ struct SettingsOverlay {
     std::optional<int> rfType;
     // Every system's talkers (true) or GP alone.
     std::optional<bool> allTalkers;
+    // The restart protocol's key, and the Custom texts given (warm, cold, hot).
+    std::optional<std::string> restart;
+    std::array<std::optional<std::string>, 3> restartTexts;
 
     // What was given replaces the stored value; a rate takes its place in
     // the baud list as the settings dialog would give it.

@@ -3,19 +3,36 @@
 #include "UsageError.h"
 #include "settings/CINI.h"
 #include "settings/ModuleModel.h"
+#include "settings/RestartProtocol.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> ModelNames()
+const std::array<const char*, 3> kStartNames = {"warm", "cold", "hot"};
+
+std::vector<std::string> RestartKeys()
 {
-    std::vector<std::string> names;
-    for (const auto& model : ModuleModel::All())
-        names.emplace_back(model.name);
-    return names;
+    std::vector<std::string> keys;
+    for (const auto& protocol : vantrel::RestartProtocol::All())
+        keys.emplace_back(protocol.key);
+    return keys;
+}
+
+// "cold=$PMTK103": the start type's place in the list and the text; none
+// for another form.
+std::optional<std::pair<std::size_t, std::string>> RestartText(const std::string& given)
+{
+    const std::size_t equals = given.find('=');
+    for (std::size_t i = 0; equals != std::string::npos && i < kStartNames.size(); ++i) {
+        if (given.compare(0, equals, kStartNames[i]) == 0)
+            return std::pair{i, given.substr(equals + 1)};
+    }
+    return std::nullopt;
 }
 
 bool Given(const CLI::Option* option)
@@ -31,7 +48,7 @@ void StationOptions::AddTo(CLI::App& command)
     m_callerDir = std::filesystem::current_path(error);
     command.add_option("--workdir", m_workdir, "working directory: Config.ini, log.txt, Bat/ (default: here)");
     command.add_option("--model", m_model, "module model: " + ModuleModel::NameList() + " (default: Config.ini's)")
-        ->check(CLI::IsMember(ModelNames()));
+        ->check(CLI::IsMember(ModuleModel::Names()));
     m_gpsOption = command.add_option("--gps", m_gps, "GPS port (NAME for /dev/NAME, or a path; default: Config.ini's)");
     m_mainOption = command.add_option("--main", m_main, "Main port");
     m_pairOption = command.add_option("--pair", m_pair, "PAIR port (RX30)");
@@ -40,6 +57,13 @@ void StationOptions::AddTo(CLI::App& command)
     m_rfTypeOption = command.add_option("--rf-type", m_rfType, "RF type of the RX30, 0..5");
     command.add_option("--talkers", m_talkers, "talkers the receiver reads: gp (GP alone) or all (every system's)")
         ->check(CLI::IsMember({"gp", "all"}));
+    command.add_option("--restart", m_restart,
+                       "how the model Other is restarted: " + vantrel::RestartProtocol::KeyList() + " (default: Config.ini's, else sirf)")
+        ->check(CLI::IsMember(RestartKeys()));
+    command.add_option("--restart-text", m_restartTexts,
+                       "START=TEXT: the custom restart of a start type (warm, cold or hot); TEXT is a sentence "
+                       "($... gets its *checksum and CR LF when it has none) or hex:B5 62 ... for bytes")
+        ->type_name("START=TEXT");
 }
 
 void StationOptions::Check(const std::string& command) const
@@ -56,6 +80,13 @@ void StationOptions::Check(const std::string& command) const
         RefuseUsage(command, "--main-baud must be at least 1");
     if (Given(m_rfTypeOption) && (m_rfType < 0 || m_rfType > 5))
         RefuseUsage(command, "--rf-type must be between 0 and 5");
+    for (const std::string& given : m_restartTexts) {
+        const auto text = RestartText(given);
+        if (!text)
+            RefuseUsage(command, "--restart-text takes START=TEXT with START warm, cold or hot, not " + given);
+        if (!vantrel::RestartProtocol::FrameText(text->second))
+            RefuseUsage(command, "--restart-text " + given + ": not a sentence of one line, nor hex:BYTES");
+    }
 
     // Run would stop at "[INFO] Please select a COM port!" without saying
     // which one: say it here, before anything is opened.
@@ -105,6 +136,15 @@ SettingsOverlay StationOptions::Settings() const
         s.rfType = m_rfType;
     if (!m_talkers.empty())
         s.allTalkers = m_talkers == "all";
+    if (!m_restart.empty())
+        s.restart = m_restart;
+    for (const std::string& given : m_restartTexts) {
+        if (const auto text = RestartText(given))
+            s.restartTexts[text->first] = text->second;
+    }
+    // Texts alone choose the Custom protocol.
+    if (!s.restart && !m_restartTexts.empty())
+        s.restart = "custom";
     return s;
 }
 
@@ -125,5 +165,5 @@ int StationOptions::Model() const
 bool StationOptions::AnySettingGiven() const
 {
     const SettingsOverlay s = Settings();
-    return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType || s.allTalkers;
+    return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType || s.allTalkers || s.restart;
 }

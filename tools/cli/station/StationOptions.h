@@ -1,7 +1,8 @@
 #pragma once
 // The options that choose the module and its ports, shared by the
 // subcommands that run the station: --workdir, --model, --gps, --main,
-// --pair, --gps-baud, --main-baud, --rf-type, --talkers.
+// --pair, --gps-baud, --main-baud, --rf-type, --talkers, --restart and
+// --restart-text.
 //
 // What they do not give comes from the working directory's Config.ini, as
 // the window has it; what they give is for this run alone and never saved.
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class StationOptions {
 public:
@@ -51,4 +53,6 @@ private:
     int m_rfType = -1;
     CLI::Option* m_rfTypeOption = nullptr;
     std::string m_talkers;
+    std::string m_restart;
+    std::vector<std::string> m_restartTexts;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileInput.h"
 #include "settings/ModuleModel.h"
+#include "settings/RestartProtocol.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,11 @@ namespace {
 const std::array<std::string, 3> kPorts = {"gps", "main", "pair"};
 const std::array<std::string, 3> kNumbers = {"gps-baud", "main-baud", "rf-type"};
 const std::array<std::string, 2> kTalkers = {"gp", "all"};
+
+bool IsRestartKey(const std::string& value)
+{
+    return vantrel::RestartProtocol::Keyed(value) != nullptr;
+}
 
 bool Contains(const auto& list, const std::string& word)
 {
@@ -43,10 +49,10 @@ StationEntry ParseLine(int number, const std::string& text)
             Mistake(number, "expected KEY=VALUE, not " + word);
         const std::string key = word.substr(0, equals);
         const std::string value = word.substr(equals + 1);
-        if (!Contains(kPorts, key) && !Contains(kNumbers, key) && key != "talkers")
-            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type, talkers)");
+        if (!Contains(kPorts, key) && !Contains(kNumbers, key) && key != "talkers" && key != "restart")
+            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type, talkers, restart)");
         if (value.empty() || (Contains(kNumbers, key) && !IsNumber(value)) ||
-            (key == "talkers" && !Contains(kTalkers, value)))
+            (key == "talkers" && !Contains(kTalkers, value)) || (key == "restart" && !IsRestartKey(value)))
             Mistake(number, "bad value for " + key + ": '" + value + "'");
         if (!entry.Value(key).empty())
             Mistake(number, key + " given twice");

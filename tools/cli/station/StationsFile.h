@@ -8,7 +8,9 @@
 //
 // The model first (RX10, RX20, RX20MCU, RX30 or Other), then KEY=VALUE
 // words: gps, main, pair (port names, as --gps, --main and --pair take
-// them), gps-baud, main-baud and rf-type (numbers). Words are separated by
+// them), gps-baud, main-baud and rf-type (numbers), talkers (gp or all) and
+// restart (the protocol of the model Other: sirf, pmtk, pair, ubx or teseo,
+// as --restart takes them). Words are separated by
 // blanks, so a port name cannot hold one. '#' starts a comment that runs to
 // the end of the line; blank lines are skipped.
 #include <stdexcept>
