@@ -2,11 +2,11 @@
 // A program started with an argument vector (no shell). Its standard output
 // and error go into one pipe that the parent reads line by line, unless the
 // options send either elsewhere; its standard input is the null device.
-// The child is started with what it starts: a process group of its own on
-// Linux (posix/: fork and exec), a job on Windows (win32/: CreateProcessW).
-// Should the parent die, the child is killed (Linux: when the thread that
-// started it ends; Windows: the job's last handle closing ends it all).
-// One object is used from one thread at a time.
+// What the child starts stays with it, to be killed with it: in a process
+// group of its own on Linux (posix/: fork and exec), in a job on Windows
+// (win32/: CreateProcessW). Should the parent die, the child is killed: on
+// Linux when the thread that started it ends, on Windows with the job, as
+// its last handle closes. One object is used from one thread at a time.
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -47,12 +47,13 @@ public:
 
     // `arguments` begins with the child's argv[0]. `program` is a path,
     // taken from the child's working directory when it is relative; on Linux
-    // a name without '/' is looked up in PATH as a shell does. Throws
-    // std::system_error when the pipe, a file or the process cannot be made.
+    // a name without '/' is looked up in the parent's PATH as a shell does.
+    // Throws std::system_error when the pipe, a file or the process cannot
+    // be made.
     Process(const std::string& program, const std::vector<std::string>& arguments, const Options& options);
     // With the options' defaults.
     Process(const std::string& program, const std::vector<std::string>& arguments);
-    // A child still running is killed with what it started, and waited for.
+    // Kills the child if it still runs, and what it started, and waits.
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
