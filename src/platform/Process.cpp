@@ -2,6 +2,11 @@
 
 #include <utility>
 
+Process::Process(const std::string& program, const std::vector<std::string>& arguments)
+    : Process(program, arguments, Options())
+{
+}
+
 std::vector<std::string> Process::ReadLines()
 {
     std::vector<std::string> lines;
@@ -20,4 +25,13 @@ std::vector<std::string> Process::ReadLines()
     if (got == 0 && !m_partial.empty())
         lines.push_back(std::exchange(m_partial, {}));
     return lines;
+}
+
+std::optional<int> Process::End(std::chrono::milliseconds grace)
+{
+    Stop();
+    const std::optional<int> status = Wait(grace);
+    if (!status)
+        Kill();
+    return status;
 }

@@ -3,6 +3,7 @@
 // program.
 #include "app/CVantrelApp.h"
 #include "framework/IHost.h"
+#include "platform/Process.h"
 #include "support/FileContents.h"
 #include "support/ScopedWorkDir.h"
 
@@ -12,8 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
-
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -166,20 +166,26 @@ TEST(WindowStartUp, AChosenPlatformOrAStartWithoutWindowNeedsNoDisplay)
 #ifdef VANTREL_WINDOW_EXE
 // The real program, so that main() is known to stop before Qt starts and
 // before any file is written.
-int RunWindow(const std::string& args)
+int RunWindow(const std::vector<std::string>& arguments)
 {
-    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " VANTREL_WINDOW_EXE " " +
-                                    args + " >out.txt 2>err.txt")
-                                       .c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    Process::Options options;
+    // Emptied: removed, as if there were no display.
+    options.environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    options.output = Process::Stream::File("out.txt");
+    options.errors = Process::Stream::File("err.txt");
+    std::vector<std::string> words = {"vantrel"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    Process window(VANTREL_WINDOW_EXE, words, options);
+    // Generous: it ends at once, but the machine is shared.
+    return window.Wait(std::chrono::minutes(1)).value_or(-1);
 }
 
 TEST(WindowProgram, VersionWorksAndNoDisplayEndsWithStatusOneLeavingNoFile)
 {
     ScopedWorkDir dir;
-    EXPECT_EQ(RunWindow("--version"), 0);
+    EXPECT_EQ(RunWindow({"--version"}), 0);
     EXPECT_EQ(ReadFileBytes("out.txt"), "vantrel " VANTREL_VERSION "\n");
-    EXPECT_EQ(RunWindow("--workdir station"), 1);
+    EXPECT_EQ(RunWindow({"--workdir", "station"}), 1);
     EXPECT_NE(ReadFileBytes("err.txt").find("vantrel: no display"), std::string::npos) << ReadFileBytes("err.txt");
     fs::remove("out.txt");
     fs::remove("err.txt");

@@ -2,10 +2,11 @@
 // vantrel-cli run as a program by an end-to-end test: its standard output
 // in a file (and its standard error in another, or inherited), waited for
 // within a bound and killed after it.
+#include "platform/Process.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vantrel::e2e {
@@ -13,23 +14,19 @@ namespace vantrel::e2e {
 class CliProcess {
 public:
     // Starts vantrel-cli with the arguments; `errors` empty: the standard
-    // error is the test's own.
+    // error is the test's own. Throws when it cannot be started.
     CliProcess(const std::vector<std::string>& args, std::filesystem::path output, std::filesystem::path errors = {});
-    ~CliProcess();
-    CliProcess(const CliProcess&) = delete;
-    CliProcess& operator=(const CliProcess&) = delete;
 
     // The lines of its standard output so far.
     std::vector<std::string> Lines() const;
-    void Signal(int signal) const;
+    void Signal(int signal) const { m_process.Stop(signal); }
     // Its exit status, or -1 when it did not end within `bound` (it is
-    // killed then) or did not start.
+    // killed then).
     int Wait(std::chrono::seconds bound);
 
 private:
-    pid_t m_pid = -1;
     std::filesystem::path m_output;
-    bool m_ended = false;
+    Process m_process;
 };
 
 struct CliResult {
@@ -39,8 +36,5 @@ struct CliResult {
 
 // Runs vantrel-cli to its end, at most `bound`.
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& output, std::chrono::seconds bound);
-
-// The lines of a text, without their line ends.
-std::vector<std::string> SplitLines(const std::string& text);
 
 } // namespace vantrel::e2e

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Replay, ShowsNoFixThenTheFixWithTheChannelsOfEachGsv)
 {
-    const ReplayRun run = RunReplay("--every read '" + kBn9015 + "'", here.Path());
+    const ReplayRun run = RunReplay({"--every", "read", kBn9015}, here.Path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto states = JsonLines(run.output);
     ASSERT_EQ(states.size(), 70u) << "one read per line, comment lines skipped";
@@ -71,7 +71,7 @@ TEST_F(Replay, ShowsNoFixThenTheFixWithTheChannelsOfEachGsv)
 
 TEST_F(Replay, EachControlCarriesTheFieldsOfItsKind)
 {
-    const ReplayRun run = RunReplay("'" + kBn9015 + "'", here.Path());
+    const ReplayRun run = RunReplay({kBn9015}, here.Path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto states = JsonLines(run.output);
     ASSERT_EQ(states.size(), 1u) << "one object at the end by default";
@@ -105,12 +105,12 @@ TEST_F(Replay, AnyReadSizeEndsInTheSameView)
 {
     // Reads cut sentences anywhere; kept tails put them together again.
     for (const std::string& capture : {kBn9015, kGarbage}) {
-        const ReplayRun lines = RunReplay("'" + capture + "'", here.Path());
+        const ReplayRun lines = RunReplay({capture}, here.Path());
         ASSERT_EQ(lines.exitCode, 0) << lines.errors;
         const nlohmann::json expected = View(JsonLines(lines.output).at(0));
         for (const char* chunk : {"bytes:1", "bytes:7", "bytes:100", "bytes:2048"}) {
             SCOPED_TRACE(capture + " " + chunk);
-            const ReplayRun bytes = RunReplay(std::string("--chunk ") + chunk + " '" + capture + "'", here.Path());
+            const ReplayRun bytes = RunReplay({"--chunk", chunk, capture}, here.Path());
             ASSERT_EQ(bytes.exitCode, 0) << bytes.errors;
             EXPECT_EQ(View(JsonLines(bytes.output).at(0)), expected);
         }
@@ -123,7 +123,7 @@ TEST_F(Replay, WritesNothingInTheCurrentDirectoryNorLeavesItsOwn)
     const fs::path cwd = here.Path() / "cwd";
     fs::create_directories(tmp);
     fs::create_directories(cwd);
-    const ReplayRun run = RunReplay("'" + kBn9015 + "'", cwd, "TMPDIR='" + tmp.string() + "'");
+    const ReplayRun run = RunReplay({kBn9015}, cwd, {{"TMPDIR", tmp.string()}});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(IsEmptyDirectory(cwd));
     EXPECT_TRUE(IsEmptyDirectory(tmp));
@@ -134,7 +134,7 @@ TEST_F(Replay, WorkdirKeepsTheLogAndGivesTheModel)
     const fs::path workdir = here.Path() / "station";
     fs::create_directories(workdir);
     WriteFileBytes(workdir / "Config.ini", "[Setting]\r\nModel=3\r\n");
-    const ReplayRun run = RunReplay("--workdir '" + workdir.string() + "' '" + kBn9015 + "'", here.Path());
+    const ReplayRun run = RunReplay({"--workdir", workdir.string(), kBn9015}, here.Path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const auto state = JsonLines(run.output).at(0);
     EXPECT_EQ(state["controls"]["1035"]["text"], "FIXED");
@@ -153,8 +153,8 @@ TEST_F(Replay, WorkdirKeepsTheLogAndGivesTheModel)
 
 TEST_F(Replay, StateGivesTheDecodedValuesAndLineCountsOfTheSameReads)
 {
-    const ReplayRun view = RunReplay("'" + kBn9015 + "'", here.Path());
-    const ReplayRun typed = RunReplay("--state '" + kBn9015 + "'", here.Path());
+    const ReplayRun view = RunReplay({kBn9015}, here.Path());
+    const ReplayRun typed = RunReplay({"--state", kBn9015}, here.Path());
     ASSERT_EQ(view.exitCode, 0) << view.errors;
     ASSERT_EQ(typed.exitCode, 0) << typed.errors;
     const auto shown = JsonLines(view.output).at(0);
@@ -185,16 +185,19 @@ TEST_F(Replay, StateGivesTheDecodedValuesAndLineCountsOfTheSameReads)
 
 TEST_F(Replay, EveryTalkerGivesTheSystemsOfAMultiSystemCapture)
 {
-    const std::string capture = "'" + TestCapture("quectelLC79D.log") + "'";
-    for (const char* talkers : {"", "--talkers gp ", "--talkers all "}) {
+    const std::string capture = TestCapture("quectelLC79D.log");
+    for (const char* talkers : {"", "gp", "all"}) {
         SCOPED_TRACE(talkers);
-        const ReplayRun run = RunReplay(std::string("--state ") + talkers + capture, here.Path());
+        std::vector<std::string> arguments = {"--state", capture};
+        if (*talkers)
+            arguments.insert(arguments.end(), {"--talkers", talkers});
+        const ReplayRun run = RunReplay(arguments, here.Path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         const nlohmann::json state = JsonLines(run.output).at(0);
         std::string systems;
         for (const auto& system : state["systems"])
             systems += system["system"].get<std::string>();
-        EXPECT_EQ(systems, std::string(talkers) == "--talkers all " ? "CEGJR" : "");
+        EXPECT_EQ(systems, std::string(talkers) == "all" ? "CEGJR" : "");
     }
 }
 
@@ -206,7 +209,7 @@ TEST_F(Replay, RelativeCapturesEachEndTheirLastRead)
     fs::create_directories(here.Path() / "captures");
     WriteFileBytes(here.Path() / "captures" / "a.log", "$GPGGA,1\n$GPA");
     WriteFileBytes(here.Path() / "captures" / "b.log", "# note\r\n$GPB\r\n");
-    const ReplayRun run = RunReplay("--every read --chunk bytes:4 captures/a.log captures/b.log", here.Path());
+    const ReplayRun run = RunReplay({"--every", "read", "--chunk", "bytes:4", "captures/a.log", "captures/b.log"}, here.Path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     std::vector<std::string> texts;
     for (const auto& state : JsonLines(run.output))
@@ -240,7 +243,7 @@ TEST_F(Replay, RawPaneIsEmptiedAsTheReadingLoopEmptiesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(here.Path() / "capture.log", c.capture);
-        const ReplayRun run = RunReplay(std::string("--chunk ") + c.chunk + " capture.log", here.Path());
+        const ReplayRun run = RunReplay({"--chunk", c.chunk, "capture.log"}, here.Path());
         ASSERT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(JsonLines(run.output).at(0)["controls"]["1018"]["text"], c.pane);
     }
@@ -248,10 +251,12 @@ TEST_F(Replay, RawPaneIsEmptiedAsTheReadingLoopEmptiesIt)
 
 TEST_F(Replay, RefusesBadOptionsAndMissingFiles)
 {
-    for (const std::string& arguments :
-         {"--chunk bytes:0 '" + kBn9015 + "'", "--chunk bytes:x '" + kBn9015 + "'", "--chunk words '" + kBn9015 + "'",
-          "--every sometimes '" + kBn9015 + "'", "'" + (here.Path() / "missing.log").string() + "'", std::string()}) {
-        SCOPED_TRACE(arguments);
+    const std::vector<std::string> rows[] = {
+        {"--chunk", "bytes:0", kBn9015}, {"--chunk", "bytes:x", kBn9015}, {"--chunk", "words", kBn9015},
+        {"--every", "sometimes", kBn9015}, {(here.Path() / "missing.log").string()}, {},
+    };
+    for (const std::vector<std::string>& arguments : rows) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
         const ReplayRun run = RunReplay(arguments, here.Path());
         EXPECT_NE(run.exitCode, 0);
         EXPECT_EQ(run.output, "");

@@ -1,15 +1,15 @@
 #pragma once
 // Runs `vantrel-cli replay` as a program in a given working directory and
 // collects what it prints.
+#include "tests/support/CliRun.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 struct ReplayRun {
     int exitCode = -1;
@@ -17,29 +17,22 @@ struct ReplayRun {
     std::string errors; // standard error
 };
 
-// `environment` holds NAME=value words put before the command.
-inline ReplayRun RunReplay(const std::string& arguments, const std::filesystem::path& workingDir,
-                           const std::string& environment = {})
+// `environment` is added to the test's own.
+inline ReplayRun RunReplay(const std::vector<std::string>& arguments, const std::filesystem::path& workingDir,
+                           const std::map<std::string, std::string>& environment = {})
 {
+    // Beside the working directory, which the tests look into.
     const std::filesystem::path errorFile = workingDir.parent_path() / (workingDir.filename().string() + ".stderr");
-    const std::string command = "cd '" + workingDir.string() + "' && " + environment + " '" VANTREL_CLI_PATH
-                                "' replay " + arguments + " 2>'" + errorFile.string() + "'";
-    ReplayRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        run.output.append(chunk, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* errors = std::fopen(errorFile.c_str(), "rb")) {
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, errors)) > 0;)
-            run.errors.append(chunk, n);
-        std::fclose(errors);
-    }
+    Process::Options options;
+    options.directory = workingDir;
+    options.environment = environment;
+    options.errors = Process::Stream::File(errorFile);
+    std::vector<std::string> words = {"replay"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const ProgramRun run = RunCli(words, options);
+    ReplayRun replay{run.status, run.output, ReadFileBytes(errorFile)};
     std::filesystem::remove(errorFile);
-    return run;
+    return replay;
 }
 
 // One JSON object per line of the output.

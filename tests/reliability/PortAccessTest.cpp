@@ -2,7 +2,6 @@
 // open: Run fails with the reason and what to do, and Run recovers once the
 // port is free.
 #include "StationFaultFixture.h"
-#include "tests/support/WaitChild.h"
 
 #include <cstdio>
 #include <csignal>
@@ -66,6 +65,8 @@ TEST_F(PortAccessTest, PortWithoutPermissionFailsWithTheReasonAndTheRemedy)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A hung run ends itself, so that the wait below is bounded.
+        ::alarm(60);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
         MakeStation();
@@ -79,7 +80,9 @@ TEST_F(PortAccessTest, PortWithoutPermissionFailsWithTheReasonAndTheRemedy)
         station.reset();
         ::_exit(!reading && told ? 0 : 1);
     }
-    EXPECT_EQ(WaitChild(child, 60s), 0) << "the unprivileged run did not fail with the reason";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the unprivileged run did not fail with the reason";
 
     MakeStation();
     UseGpsOnly(gps);

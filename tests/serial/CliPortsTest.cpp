@@ -16,9 +16,11 @@
 namespace {
 
 // The CLI with the device map of the test.
-CliRun RunWithMap(const std::string& mapPath, const std::string& arguments)
+ProgramRun RunWithMap(const std::string& mapPath, const std::vector<std::string>& arguments)
 {
-    return RunCli(arguments, "VANTREL_DEVICEMAP='" + mapPath + "'");
+    Process::Options options;
+    options.environment["VANTREL_DEVICEMAP"] = mapPath;
+    return RunCli(arguments, options);
 }
 
 bool Contains(const nlohmann::json& list, const std::string& port)
@@ -35,7 +37,7 @@ protected:
 
 TEST_F(CliPorts, JsonHoldsTheThreeLists)
 {
-    const CliRun run = RunWithMap(m_map, "ports --json");
+    const ProgramRun run = RunWithMap(m_map, {"ports", "--json"});
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json lists = nlohmann::json::parse(run.output);
     for (const char* key : {"com", "virtual_gps", "virtual_pair"}) {
@@ -52,7 +54,7 @@ TEST_F(CliPorts, JsonHoldsTheThreeLists)
 
 TEST_F(CliPorts, TextListsEachPortUnderItsHeading)
 {
-    const CliRun run = RunWithMap(m_map, "ports");
+    const ProgramRun run = RunWithMap(m_map, {"ports"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::size_t gps = run.output.find("Virtual GPS ports:\n  /tmp/b\n");
     const std::size_t pair = run.output.find("Virtual PAIR ports:\n  /tmp/a\n");
@@ -64,16 +66,19 @@ TEST_F(CliPorts, TextListsEachPortUnderItsHeading)
 
 TEST_F(CliPorts, MissingSubcommandFails)
 {
-    EXPECT_NE(RunWithMap(m_map, "").status, 0);
-    EXPECT_NE(RunWithMap(m_map, "ports --no-such-option").status, 0);
+    EXPECT_NE(RunWithMap(m_map, {}).status, 0);
+    EXPECT_NE(RunWithMap(m_map, {"ports", "--no-such-option"}).status, 0);
 }
 
 // Identical adapters told apart by the fields of their descriptions, in natural name order.
 TEST_F(CliPorts, RealPortsCarryWhatSysfsTells)
 {
     const FakeSysfs sys(m_dir.Path());
-    const std::string from = " --tty-root '" + sys.TtyRoot() + "' --by-id '" + sys.ByIdDir() + "'";
-    const CliRun json = RunWithMap(m_map, "ports --json" + from);
+    const auto fromSys = [&](std::vector<std::string> words) {
+        words.insert(words.end(), {"--tty-root", sys.TtyRoot(), "--by-id", sys.ByIdDir()});
+        return RunWithMap(m_map, words);
+    };
+    const ProgramRun json = fromSys({"ports", "--json"});
     ASSERT_EQ(json.status, 0) << json.output;
     const nlohmann::json lists = nlohmann::json::parse(json.output);
     EXPECT_EQ(lists["com"], nlohmann::json::array({"ttyACM0", "ttyS0", "ttyUSB0", "ttyUSB2", "ttyUSB10", "ttyS0"}));
@@ -87,7 +92,7 @@ TEST_F(CliPorts, RealPortsCarryWhatSysfsTells)
     EXPECT_FALSE(lists["details"].contains("ttyS0")) << "nothing is known about an on-board UART";
     EXPECT_FALSE(lists.contains("device_map_error"));
 
-    const CliRun text = RunWithMap(m_map, "ports" + from);
+    const ProgramRun text = fromSys({"ports"});
     ASSERT_EQ(text.status, 0) << text.output;
     EXPECT_NE(text.output.find("  ttyUSB10  FT232R USB UART  by FTDI  USB VID:PID=0403:6001  SER=Z9Y8X7  "
                                "LOCATION=1-1.4:1.0  " + expected["by_id"].get<std::string>() + "\n"),
@@ -101,10 +106,10 @@ TEST_F(CliPorts, FifoAsDeviceMapFailsAtOnceWithAMessage)
 {
     const std::string fifo = (m_dir / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const char* arguments : {"ports", "ports --json"}) {
-        SCOPED_TRACE(arguments);
-        // RunCli waits for the program; a hang would end the test by ctest's time-out.
-        const CliRun run = RunWithMap(fifo, arguments);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"ports"}, {"ports", "--json"}}) {
+        SCOPED_TRACE(arguments.back());
+        // RunCli waits for the program within its bound; a hang fails with status -1.
+        const ProgramRun run = RunWithMap(fifo, arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find("device map " + fifo + ": not a regular file"), std::string::npos) << run.output;
     }

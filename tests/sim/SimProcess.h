@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/Process.h"
+#include "platform/TemporaryDirectory.h"
+
 #include <chrono>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace vantrel::simtest {
@@ -29,16 +31,14 @@ public:
     // Waits for the process to end by itself; the exit status, or -1 on time-out.
     int Wait(std::chrono::milliseconds timeout);
     // Everything the process wrote on its standard error so far.
-    std::string Stderr();
+    std::string Stderr() const;
 
     static std::string Executable();
 
 private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_err = -1;
-    std::string m_errText;
-    int m_status = -1;
+    // Holds the file of its standard error.
+    TemporaryDirectory m_dir{"vantrel-sim"};
+    Process m_process;
 };
 
 } // namespace vantrel::simtest

@@ -27,10 +27,13 @@ TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
 
     // Cold starts take 30-40 module seconds, 1.5-2 s here; the limit of 30 s
     // leaves a loaded machine plenty of room.
-    const CliRun run = RunCli("ttff --workdir " + (dir / "station").string() + " --model RX10 --gps " + ports.at("gps") +
-                                  " --main " + ports.at("main") + " --start cold --limit 30 --trials 2 --report " +
-                                  (dir / "r.json").string() + " --reference 48.1173,11.5167,545.4 --pass-ttff 30 --pass-rate 0.2",
-                              "VANTREL_DEVICEMAP='" + (dir / "devicemap").string() + "'");
+    Process::Options options;
+    options.environment["VANTREL_DEVICEMAP"] = (dir / "devicemap").string();
+    const ProgramRun run = RunCli({"ttff", "--workdir", (dir / "station").string(), "--model", "RX10", "--gps",
+                                   ports.at("gps"), "--main", ports.at("main"), "--start", "cold", "--limit", "30",
+                                   "--trials", "2", "--report", (dir / "r.json").string(), "--reference",
+                                   "48.1173,11.5167,545.4", "--pass-ttff", "30", "--pass-rate", "0.2"},
+                                  options);
     // 2 of 2 within 30 s: the 95 % lower bound 0.224 reaches 0.2.
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("statistics: Cold Start: trials 2, passes 2"), std::string::npos) << run.output;

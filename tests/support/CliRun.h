@@ -1,24 +1,12 @@
 #pragma once
-// vantrel-cli run as a program: its exit status and everything it printed.
-#include <cstdio>
-#include <string>
-#include <sys/wait.h>
+// vantrel-cli run as a program to its end: its exit status and everything it
+// printed, the standard error with the output unless the options say
+// otherwise.
+#include "support/ProgramRun.h"
 
-struct CliRun {
-    int status;
-    std::string output;
-};
-
-inline CliRun RunCli(const std::string& arguments, const std::string& environment = "")
+inline ProgramRun RunCli(const std::vector<std::string>& arguments, const Process::Options& options = {})
 {
-    const std::string command = environment + " '" VANTREL_CLI_PATH "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, {}};
-    std::string output;
-    char chunk[4096];
-    for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        output.append(chunk, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    std::vector<std::string> words = {"vantrel-cli"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return RunProgram(VANTREL_CLI_PATH, words, options);
 }

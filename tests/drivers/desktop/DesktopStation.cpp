@@ -23,6 +23,8 @@ constexpr auto kStartBound = 60s;
 constexpr auto kReactBound = 15s;
 // Longer than the double-click time of Qt and of the desktops (400-500 ms).
 constexpr auto kDoubleClickPause = 700ms;
+// For the station and the simulator to close their ports and files.
+constexpr auto kStopGrace = 5s;
 
 std::string ReadFile(const fs::path& path)
 {
@@ -40,10 +42,10 @@ std::string ScaleText(double scale)
 }
 
 // The simulator announces its ports on its first output line (--json).
-std::map<std::string, std::string> ReadPorts(const fs::path& out, ChildProcess& sim)
+std::map<std::string, std::string> ReadPorts(const fs::path& out, Process& sim)
 {
     const auto end = std::chrono::steady_clock::now() + kStartBound;
-    while (std::chrono::steady_clock::now() < end && sim.Running()) {
+    while (std::chrono::steady_clock::now() < end && !sim.Wait(0ms)) {
         const std::string text = ReadFile(out);
         const auto newline = text.find('\n');
         if (newline != std::string::npos)
@@ -61,44 +63,50 @@ DesktopStation::DesktopStation(const Options& options) : m_dir("vantrel-desktop"
         m_x = std::make_unique<XServer>(m_dir.Path().string(), kScreenWidth, kScreenHeight);
         m_input = std::make_unique<XInput>(m_x->Display());
 
-        ChildProcess::Setup sim;
-        sim.env["VANTREL_DEVICEMAP"] = (m_dir / "devicemap").string();
-        sim.workDir = m_dir.Path().string();
-        sim.outFile = (m_dir / "sim.out").string();
-        sim.errFile = (m_dir / "sim.log").string();
+        Process::Options sim;
+        sim.environment["VANTREL_DEVICEMAP"] = (m_dir / "devicemap").string();
+        sim.directory = m_dir.Path();
+        sim.output = Process::Stream::File(m_dir / "sim.out");
+        sim.errors = Process::Stream::File(m_dir / "sim.log");
         std::vector<std::string> simArgv{options.simExe};
         simArgv.insert(simArgv.end(), options.simArgs.begin(), options.simArgs.end());
         simArgv.insert(simArgv.end(), {"--truth", TruthFile().string(), "--json"});
-        m_sim = std::make_unique<ChildProcess>(simArgv, sim);
-        m_ports = ReadPorts(sim.outFile, *m_sim);
+        m_sim = std::make_unique<Process>(options.simExe, simArgv, sim);
+        m_ports = ReadPorts(m_dir / "sim.out", *m_sim);
 
         fs::create_directories(m_dir / "runtime");
         fs::permissions(m_dir / "runtime", fs::perms::owner_all);
-        ChildProcess::Setup station = sim;
-        station.env["DISPLAY"] = m_x->Display();
-        station.env["QT_QPA_PLATFORM"] = "xcb";
-        station.env["QT_SCALE_FACTOR"] = ScaleText(options.scale);
-        station.env["VANTREL_UI_PROBE"] = (m_dir / "probe.json").string();
-        station.env["XDG_RUNTIME_DIR"] = (m_dir / "runtime").string();
-        station.outFile = (m_dir / "station.out").string();
-        station.errFile = (m_dir / "station.log").string();
-        m_station = std::make_unique<ChildProcess>(std::vector<std::string>{options.stationExe}, station);
+        Process::Options station = sim;
+        station.environment["DISPLAY"] = m_x->Display();
+        station.environment["QT_QPA_PLATFORM"] = "xcb";
+        station.environment["QT_SCALE_FACTOR"] = ScaleText(options.scale);
+        station.environment["VANTREL_UI_PROBE"] = (m_dir / "probe.json").string();
+        station.environment["XDG_RUNTIME_DIR"] = (m_dir / "runtime").string();
+        station.output = Process::Stream::File(m_dir / "station.out");
+        station.errors = Process::Stream::File(m_dir / "station.log");
+        m_station = std::make_unique<Process>(options.stationExe, std::vector<std::string>{options.stationExe}, station);
         if (!WaitFor([](const UiSnapshot& ui) { return ui.Active(kMainWindow); }, kStartBound))
             throw std::runtime_error("the station's window did not show: " + StationMessages());
     } catch (...) {
-        m_station.reset();
-        m_sim.reset();
-        m_x.reset();
+        End();
         throw;
     }
 }
 
 DesktopStation::~DesktopStation()
 {
+    End();
+}
+
+void DesktopStation::End()
+{
     // The station first: it closes its ports before the simulator behind
     // them ends, and its window before the X server goes.
-    m_station.reset();
-    m_sim.reset();
+    for (std::unique_ptr<Process>* child : {&m_station, &m_sim}) {
+        if (*child)
+            (*child)->End(kStopGrace);
+        child->reset();
+    }
     m_x.reset();
 }
 

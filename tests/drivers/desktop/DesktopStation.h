@@ -7,11 +7,11 @@
 // the probe's report and every program's messages), starts Xvfb, vantrel-sim
 // on pseudo-terminals and vantrel with its widget probe, and ends all three
 // (station first) and removes the folder when it ends.
-#include "ChildProcess.h"
 #include "UiSnapshot.h"
 #include "XInput.h"
 #include "XServer.h"
 
+#include "platform/Process.h"
 #include "platform/TemporaryDirectory.h"
 
 #include <chrono>
@@ -49,9 +49,9 @@ public:
     std::filesystem::path TruthFile() const { return m_dir / "truth.jsonl"; }
     // The station's standard error so far, for failure messages.
     std::string StationMessages() const;
-    bool StationRunning() { return m_station->Running(); }
+    bool StationRunning() { return !m_station->Wait(std::chrono::milliseconds(0)); }
     // The station's process, for what /proc tells of it (processor time, memory).
-    pid_t StationPid() const { return m_station->Pid(); }
+    int StationPid() const { return m_station->Pid(); }
     const XInput& Input() const { return *m_input; }
 
     // The probe's latest report.
@@ -92,11 +92,14 @@ public:
     bool Screenshot(const std::filesystem::path& png) const;
 
 private:
+    // Ends the programs that run, each given time to close what it holds.
+    void End();
+
     // Removed after everything that works in it has ended.
     TemporaryDirectory m_dir;
     std::unique_ptr<XServer> m_x;
     std::unique_ptr<XInput> m_input;
-    std::unique_ptr<ChildProcess> m_sim;
+    std::unique_ptr<Process> m_sim;
     std::map<std::string, std::string> m_ports;
-    std::unique_ptr<ChildProcess> m_station;
+    std::unique_ptr<Process> m_station;
 };

@@ -1,6 +1,6 @@
 #include "XInput.h"
 
-#include "ChildProcess.h"
+#include "platform/Process.h"
 
 #include <stdexcept>
 
@@ -46,8 +46,11 @@ void XInput::Run(const std::vector<std::string>& words) const
 {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), words.begin(), words.end());
-    ChildProcess::Setup setup;
-    setup.env["DISPLAY"] = m_display;
-    if (RunToEnd(argv, setup, kBound) != 0)
+    Process::Options options;
+    options.environment["DISPLAY"] = m_display;
+    options.output = Process::Stream::Null();
+    // Killed when it has not ended within the bound.
+    Process xdotool("xdotool", argv, options);
+    if (xdotool.Wait(kBound) != 0)
         throw std::runtime_error("xdotool " + words.front() + " failed on display " + m_display);
 }

@@ -8,6 +8,8 @@ namespace {
 
 // Xvfb needs well under a second; a loaded machine may take several.
 constexpr auto kStartBound = std::chrono::seconds(30);
+// It ends within milliseconds once told to.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 } // namespace
 
@@ -16,16 +18,18 @@ XServer::XServer(const std::string& scratchDir, int width, int height)
     // -displayfd: the server takes the first free display number and writes
     // it to our standard output, so parallel sessions never collide.
     const std::string numberFile = scratchDir + "/xvfb-display";
-    ChildProcess::Setup setup;
-    setup.outFile = numberFile;
-    setup.errFile = scratchDir + "/xvfb.log";
-    m_server = std::make_unique<ChildProcess>(
+    const std::string logFile = scratchDir + "/xvfb.log";
+    Process::Options options;
+    options.output = Process::Stream::File(numberFile);
+    options.errors = Process::Stream::File(logFile);
+    m_server = std::make_unique<Process>(
+        "Xvfb",
         std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
                                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
                                  "-noreset"},
-        setup);
+        options);
     const auto end = std::chrono::steady_clock::now() + kStartBound;
-    while (std::chrono::steady_clock::now() < end && m_server->Running()) {
+    while (std::chrono::steady_clock::now() < end && !m_server->Wait(std::chrono::milliseconds(0))) {
         std::ifstream in(numberFile);
         std::string number;
         if (std::getline(in, number) && !in.eof()) {
@@ -34,5 +38,10 @@ XServer::XServer(const std::string& scratchDir, int width, int height)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    throw std::runtime_error("Xvfb did not start; see " + setup.errFile);
+    throw std::runtime_error("Xvfb did not start; see " + logFile);
+}
+
+XServer::~XServer()
+{
+    m_server->End(kStopGrace);
 }

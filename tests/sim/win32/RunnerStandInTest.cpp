@@ -8,7 +8,7 @@
 #include "station/CRunnerProcess.h"
 #include "serial/CMySerial.h"
 #include "sim/NmeaCheck.h"
-#include "support/FileContents.h"
+#include "support/ProgramRun.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
@@ -44,41 +44,13 @@ void WriteConfig(const std::filesystem::path& path, const std::string& nmeaPort)
                         << "TimeScale=\"10\"\r\nTtffHot=\"2\"\r\n</glgps>\r\n";
 }
 
-// What a program that ended wrote on its error stream, and its exit status.
-struct Ended {
-    DWORD status = STILL_ACTIVE;
-    std::string errors;
-};
-
-// Runs a program to its end with its output in a file, never a pipe: wine's
-// services would inherit a pipe and hold it open.
-Ended RunToEnd(const std::string& program, const std::vector<std::string>& args)
+// Runs a program to its end; its output goes to a file, never a pipe:
+// wine's services would inherit a pipe and hold it open.
+ProgramRun RunToEnd(const std::string& program, const std::vector<std::string>& args)
 {
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    const HANDLE output = CreateFileA("output.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                      CREATE_ALWAYS, 0, nullptr);
-    std::string line = "\"" + program + "\"";
-    for (const std::string& arg : args)
-        line += " \"" + arg + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION info = {};
-    Ended ended;
-    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-        if (WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(info.hProcess, &ended.status);
-        else
-            TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    CloseHandle(output);
-    ended.errors = ReadFileBytes("output.txt");
-    return ended;
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(program, words, {}, 60s);
 }
 
 class RunnerStandInTest : public ::testing::Test {
@@ -169,9 +141,9 @@ TEST_F(RunnerStandInTest, WhatCannotRunOnWindowsEndsWithTheReason)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.program) + (row.args.empty() ? "" : " " + row.args.front()));
-        const Ended ended = RunToEnd(row.program, row.args);
-        EXPECT_EQ(ended.status, 2u);
-        EXPECT_NE(ended.errors.find(row.reason), std::string::npos) << ended.errors;
+        const ProgramRun ended = RunToEnd(row.program, row.args);
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_NE(ended.output.find(row.reason), std::string::npos) << ended.output;
     }
 }
 
