@@ -1,5 +1,5 @@
 #pragma once
-// The station's pictures, drawn rather than loaded from files: the program
+// The station's pictures (res/ArtworkRenderer) as Qt shows them: the program
 // icon (resource 128) and the buttons of the tool bar (resource 135).
 #include <QIcon>
 #include <QPixmap>

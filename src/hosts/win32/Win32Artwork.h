@@ -1,12 +1,12 @@
 #pragma once
-// The program's pictures, drawn with GDI as the Qt host draws its own: the
-// tool bar's gear for Setup, green triangle for Run and red square for Stop,
-// each 32 x 32 pixels on a transparent ground; and the program's icon, a
-// satellite above a receiver dish, at any size the system asks for.
+// The station's pictures (res/ArtworkRenderer) as Windows shows them: the
+// tool bar's buttons in its image list and the program's icon, both with
+// the alpha channel the pictures are drawn with.
 #include "hosts/win32/WindowsApi.h"
 
-// Draws the picture of tool-bar `command` into `images` (32 x 32, masked);
-// its index there, or I_IMAGENONE for a command without a picture.
+// Adds the 32 x 32 picture of tool-bar `command` to `images` (32-bit with
+// alpha and a mask); its index there, or I_IMAGENONE for a command without
+// a picture.
 int AddToolBarPicture(HIMAGELIST images, int command);
 
 // The program's icon, `side` pixels square, with an alpha channel whose

@@ -6,6 +6,7 @@
 #include "hosts/win32/Win32Artwork.h"
 #include "hosts/win32/Win32Control.h"
 #include "hosts/win32/Win32DialogTemplate.h"
+#include "res/ArtworkRenderer.h"
 
 #include <stdexcept>
 
@@ -13,7 +14,7 @@ namespace {
 
 // Between the tool bar's groups of buttons.
 constexpr int kSeparatorWidth = 8;
-constexpr int kPictureSide = 32;
+constexpr int kPictureSide = vantrel::ArtworkRenderer::kToolBarSide;
 
 bool IsList(ControlKind kind)
 {
