@@ -7,7 +7,6 @@
 #include "res/DialogTemplates.h"
 #include "res/StringTable.h"
 #include "res/resource.h"
-#include "settings/ModuleModel.h"
 #include "settings/SET.h"
 
 namespace {
@@ -89,7 +88,7 @@ bool CVantrelDlg::OnInitDialog()
     ShowItem(IDC_CONTINUE, false);
 
     LoadSettings();
-    if (const ModuleModel* model = ModuleModel::OfIndex(m_set->m_nModel); model && model->offersHot)
+    if (m_station.Settings().OffersHotStart())
         OfferHotStart(true);
     SetCurSel(IDC_STARTTYPE, m_startType);
     EnableItem(IDC_STOP, false);

@@ -162,6 +162,14 @@ DialogTemplate BuildSettings()
         Group("", {184, 28, 121, 29}),
         Ctl(IDC_SET_PAIRCOM_LABEL, ControlKind::Static, "PAIR COM:", {191, 40, 37, 8}),
         Ctl(IDC_SET_PAIRCOM, ControlKind::DropDownCombo, "", {231, 38, 36, 92}, kSorted),
+        // A module of another make (whose model has neither RF type nor PAIR
+        // port): its restart protocol where the RF type stands, and the
+        // Custom protocol's text of one start type where the PAIR port stands.
+        // The settings dialog fills the protocol list from the protocol table.
+        Ctl(IDC_SET_RESTART_LABEL, ControlKind::Static, "Restart:", {70, 16, 33, 8}, kHidden),
+        Ctl(IDC_SET_RESTART, ControlKind::DropDownList, "", {106, 14, 80, 72}, kHidden),
+        Ctl(IDC_SET_RESTART_TYPE, ControlKind::DropDownList, "", {191, 38, 36, 50}, kHidden, {"WARM", "COLD", "HOT"}),
+        Ctl(IDC_SET_RESTART_TEXT, ControlKind::Edit, "", {231, 38, 70, 12}, kHidden),
         // Below the rows: whether the receiver reads every system's talkers.
         Ctl(IDC_SET_TALKERS, ControlKind::CheckBox, "All talkers (GN, GL, GA, BD, QZ)", {11, 84, 170, 10}),
         Ctl(IDCANCEL, ControlKind::Button, "Cancel", {226, 65, 34, 16}),

@@ -71,3 +71,8 @@ constexpr int IDC_SET_PAIRCOM_LABEL = 1116;
 constexpr int IDC_SET_RFTYPE_LABEL = 1117;
 constexpr int IDC_SET_RFTYPE = 1127;
 constexpr int IDC_SET_TALKERS = 1129;
+// The restart protocol of a module of another make, and the Custom texts.
+constexpr int IDC_SET_RESTART_LABEL = 1130;
+constexpr int IDC_SET_RESTART = 1131;
+constexpr int IDC_SET_RESTART_TYPE = 1132;
+constexpr int IDC_SET_RESTART_TEXT = 1133;

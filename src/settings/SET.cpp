@@ -29,6 +29,25 @@ void DDX_Talkers(CDataExchange* pDX, int id, StationConfig& config)
         StationConfig::ChooseTalkers(config, all != 0);
 }
 
+// The protocol list: the protocols at their places in the table.
+int ProtocolIndex(const StationConfig& config)
+{
+    return static_cast<int>(&config.Protocol() - vantrel::RestartProtocol::All().data());
+}
+
+void DDX_Restart(CDataExchange* pDX, int id, StationConfig& config)
+{
+    int index = ProtocolIndex(config);
+    DDX_CBIndex(pDX, id, index);
+    if (pDX->m_bSaveAndValidate && index >= 0)
+        StationConfig::ChooseRestart(config, vantrel::RestartProtocol::All()[index].key);
+}
+
+bool IsCustom(const StationConfig& config)
+{
+    return config.Protocol().id == vantrel::RestartProtocol::Id::Custom;
+}
+
 void ShowItems(CDialog& dlg, std::initializer_list<int> ids, bool show)
 {
     for (int id : ids)
@@ -53,6 +72,8 @@ bool SET::OnCmdMsg(Notify code, int id)
         {Notify::SelChange, IDC_SET_MAINCOM, &SET::OnPortOrBaudChanged},
         {Notify::SelChange, IDC_SET_GPSBAUD, &SET::OnPortOrBaudChanged},
         {Notify::SelChange, IDC_SET_MAINBAUD, &SET::OnPortOrBaudChanged},
+        {Notify::SelChange, IDC_SET_RESTART, &SET::OnRestartChanged},
+        {Notify::SelChange, IDC_SET_RESTART_TYPE, &SET::OnRestartChanged},
     };
     return DispatchMessageMap<SET>(kMessageMap, *this, code, id);
 }
@@ -70,6 +91,11 @@ void SET::DoDataExchange(CDataExchange* pDX)
     DDX_CBIndex(pDX, IDC_SET_MAINBAUD, m_edit.mainBaudIndex);
     DDX_CBIndex(pDX, IDC_SET_RFTYPE, m_edit.rfType);
     DDX_Talkers(pDX, IDC_SET_TALKERS, m_edit);
+    DDX_Restart(pDX, IDC_SET_RESTART, m_edit);
+    // The text field holds the text of the start type it has shown so far:
+    // it is taken before the start-type list says which one it shows next.
+    DDX_Text(pDX, IDC_SET_RESTART_TEXT, m_edit.restartTexts[m_shownRestartText]);
+    DDX_CBIndex(pDX, IDC_SET_RESTART_TYPE, m_shownRestartText);
 }
 
 StationConfig SET::Record(StationConfig config) const
@@ -83,6 +109,8 @@ StationConfig SET::Record(StationConfig config) const
     config.mainBaudIndex = m_nMainBaudIndex;
     config.rfType = m_nRfType;
     StationConfig::ChooseTalkers(config, m_bAllTalkers != 0);
+    config.restart = m_strRestart;
+    config.restartTexts = m_restartTexts;
     return config;
 }
 
@@ -102,6 +130,8 @@ void SET::TakeRecord(const StationConfig& config)
     m_nMainBaudIndex = config.mainBaudIndex;
     m_nRfType = config.rfType;
     m_bAllTalkers = config.AllTalkers() ? 1 : 0;
+    m_strRestart = config.restart;
+    m_restartTexts = config.restartTexts;
 }
 
 void SET::FillList(int id, const std::function<std::vector<std::string>()>& source)
@@ -140,6 +170,14 @@ void SET::ApplyModelLayout()
     }
     ShowItems(*this, mainRow, model->UsesMain());
     ShowItems(*this, pairAndRf, model->UsesPair());
+    ShowRestartControls(*model);
+}
+
+void SET::ShowRestartControls(const ModuleModel& model)
+{
+    const bool chooses = model.ChoosesProtocol();
+    ShowItems(*this, {IDC_SET_RESTART_LABEL, IDC_SET_RESTART}, chooses);
+    ShowItems(*this, {IDC_SET_RESTART_TYPE, IDC_SET_RESTART_TEXT}, chooses && IsCustom(m_edit));
 }
 
 void SET::TakePortNamesAndBauds()
@@ -155,12 +193,17 @@ bool SET::OnInitDialog()
     m_edit = Record();
     m_portsChanged = false;
     m_modelChanged = false;
+    m_shownRestartText = static_cast<int>(vantrel::StartType::Warm);
     CDialog::OnInitDialog();
     // A model's place in the list is its index, which Config.ini keeps.
     ResetContent(IDC_SET_MODEL);
     for (const ModuleModel& model : ModuleModel::All())
         AddString(IDC_SET_MODEL, model.name);
     SetCurSel(IDC_SET_MODEL, m_edit.model);
+    ResetContent(IDC_SET_RESTART);
+    for (const vantrel::RestartProtocol& protocol : vantrel::RestartProtocol::All())
+        AddString(IDC_SET_RESTART, protocol.name);
+    SetCurSel(IDC_SET_RESTART, ProtocolIndex(m_edit));
     SetCurSel(IDC_SET_RFTYPE, m_edit.rfType);
     SetCurSel(IDC_SET_GPSBAUD, m_edit.gpsBaudIndex);
     SetCurSel(IDC_SET_MAINBAUD, m_edit.mainBaudIndex);
@@ -219,18 +262,43 @@ void SET::OnModelChanged()
     UpdateData(false);
 }
 
-void SET::OfferStartTypesOfModel()
+void SET::OnRestartChanged()
+{
+    UpdateData(true);
+    if (const ModuleModel* model = ModuleModel::OfIndex(m_edit.model))
+        ShowRestartControls(*model);
+    UpdateData(false);
+}
+
+bool SET::CustomTextsValid()
 {
     const ModuleModel* model = ModuleModel::OfIndex(m_edit.model);
-    m_owner.OfferHotStart(model && model->offersHot);
+    // Texts the dialog does not show are not the operator's concern now.
+    if (!model || !model->ChoosesProtocol() || !IsCustom(m_edit))
+        return true;
+    for (int type = 0; type < static_cast<int>(m_edit.restartTexts.size()); ++type) {
+        const std::string& text = m_edit.restartTexts[type];
+        if (text.empty() || vantrel::RestartProtocol::FrameText(text))
+            continue;
+        m_shownRestartText = type;
+        UpdateData(false);
+        MessageBox("The " + GetLBText(IDC_SET_RESTART_TYPE, type) +
+                       " restart text is not valid: after \"hex:\" give pairs of hex digits, else one line of text.",
+                   Template().caption, MB_OK | MB_ICONEXCLAMATION);
+        SetFocusItem(IDC_SET_RESTART_TEXT);
+        return false;
+    }
+    return true;
 }
 
 void SET::OnOK()
 {
     UpdateData(true);
+    if (!CustomTextsValid())
+        return;
     TakePortNamesAndBauds();
-    if (m_modelChanged)
-        OfferStartTypesOfModel();
+    // The model and its restart protocol decide whether HOT is offered.
+    m_owner.OfferHotStart(m_edit.OffersHotStart());
     // A run reads the record while it goes on: it ends before the record
     // changes under it.
     if (m_portsChanged || m_modelChanged)

@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog, which is also the station's active settings record:
-// the module model, the ports and their baud rates, the RF type and which
-// talkers the receiver reads.
+// the module model, the ports and their baud rates, the RF type, which
+// talkers the receiver reads and how a module of another make is restarted.
 //
 // While the dialog is open it works on its own copy of the record: the
 // record, which a running session reads, changes only on OK, so Cancel
@@ -11,8 +11,11 @@
 #include "settings/StationConfig.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+struct ModuleModel;
 
 class SET : public CDialog {
 public:
@@ -49,6 +52,10 @@ public:
     int m_nRfType = -1;
     // 1: every system's talkers; 0: GP alone.
     int m_bAllTalkers = 0;
+    // How a module of another make is restarted: the protocol's key (none:
+    // SiRF, never chosen) and the Custom protocol's texts, warm, cold, hot.
+    std::optional<std::string> m_strRestart;
+    vantrel::CustomRestart m_restartTexts;
 
     // The record's part of the station's settings, filled into `config`:
     // what the record does not hold (the test's values, the job) stays.
@@ -66,9 +73,13 @@ protected:
 private:
     void OnModelChanged();
     void OnPortOrBaudChanged();
+    void OnRestartChanged();
+    void ShowRestartControls(const ModuleModel& model);
+    // Whether every Custom text of the working copy stands for bytes; else
+    // the dialog shows the first wrong one and says so.
+    bool CustomTextsValid();
     void FillList(int id, const std::function<std::vector<std::string>()>& source);
     void TakePortNamesAndBauds();
-    void OfferStartTypesOfModel();
     void SelectStoredPorts();
 
     SettingsOwner& m_owner;
@@ -76,7 +87,9 @@ private:
     // The record's values as the dialog shows and edits them.
     StationConfig m_edit;
     // What changed while the dialog was open: OK stops a run before the
-    // record changes under it, and fits the start types to a new model.
+    // record changes under it.
     bool m_portsChanged = false;
     bool m_modelChanged = false;
+    // The start type whose Custom text the text field shows.
+    int m_shownRestartText = static_cast<int>(vantrel::StartType::Warm);
 };

@@ -26,13 +26,14 @@ std::vector<std::string> Children()
 
 } // namespace
 
-void DesktopTest::Start(double scale, const std::vector<std::string>& simArgs)
+void DesktopTest::Start(double scale, const std::vector<std::string>& simArgs, const std::string& model)
 {
+    m_model = model;
     DesktopStation::Options options;
     options.stationExe = VANTREL_STATION_EXE;
     options.simExe = VANTREL_SIM_EXE;
     options.scale = scale;
-    options.simArgs = {"--model", "RX10", "--time-scale", "20", "--rate", "0.2", "--seed", "1", "--ttff-cold", "30"};
+    options.simArgs = {"--model", model, "--time-scale", "20", "--rate", "0.2", "--seed", "1", "--ttff-cold", "30"};
     options.simArgs.insert(options.simArgs.end(), simArgs.begin(), simArgs.end());
     m_station = std::make_unique<DesktopStation>(options);
 }
@@ -51,7 +52,7 @@ void DesktopTest::TearDown()
 
 bool DesktopTest::SetUpAndRun(const DesktopStation::ListWatcher& whileOpen, bool allTalkers)
 {
-    const std::string problem = m_station->SetUpModule("RX10", whileOpen, allTalkers);
+    const std::string problem = m_station->SetUpModule(m_model, whileOpen, allTalkers);
     EXPECT_EQ(problem, "");
     if (!problem.empty())
         return false;

@@ -26,20 +26,23 @@ class DesktopTest : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // Starts the session: Xvfb, the simulator and the station at Qt scale
-    // `scale`; the simulator with `simArgs` added.
-    void Start(double scale = 1.0, const std::vector<std::string>& simArgs = {});
+    // Starts the session: Xvfb, the simulator of `model` and the station at
+    // Qt scale `scale`; the simulator with `simArgs` added.
+    void Start(double scale = 1.0, const std::vector<std::string>& simArgs = {}, const std::string& model = "RX10");
     DesktopStation& Station() { return *m_station; }
     UiSnapshot Now() { return m_station->Now(); }
 
-    // Setup with the simulator's ports, then Run, until the bring-up passed.
-    // Failures are reported as they happen; false when the module is not up.
+    // Setup of the simulator's model with its ports, then Run, until the
+    // bring-up passed (a model whose bring-up says so: Other's says
+    // nothing). Failures are reported as they happen; false when the module
+    // is not up.
     bool SetUpAndRun(const DesktopStation::ListWatcher& whileOpen = nullptr, bool allTalkers = false);
 
     std::vector<std::string> StatusLines() { return Now().Lines(kMainWindow, 1017); }
 
 private:
     std::unique_ptr<DesktopStation> m_station;
+    std::string m_model;
 };
 
 } // namespace vantrel::desktop

@@ -67,6 +67,55 @@ TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeybo
     }
 }
 
+// A module of another make that takes MediaTek's restarts alone: chosen as
+// Other with its protocol in the settings dialog, it is restarted cold by
+// PMTK103, loses its fix and the trial is booked with its true TTFF.
+TEST_F(DesktopTest, AModuleOfAnotherMakeIsRestartedByTheProtocolChosenInTheSettingsDialog)
+{
+    Start(1.0, {"--protocol", "pmtk"}, "Other");
+    constexpr int kRestartList = 1131;
+    const std::string problem = Station().SetUpModule("Other", nullptr, false, {{kRestartList, "MediaTek PMTK"}});
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(Station().ClickToolButton("Run"));
+    // Other's bring-up says nothing: the Pause button shows once the
+    // module is read.
+    ASSERT_TRUE(Station().WaitFor([](const UiSnapshot& ui) { return ui.Control(kMainWindow, 1023) != nullptr; },
+                                  kBringUpBound))
+        << ::testing::PrintToString(StatusLines());
+
+    // PMTK has a hot start: the start-type list offers HOT.
+    std::vector<std::string> startTypes;
+    const auto readStartTypes = [&startTypes](int id, const UiSnapshot& open) {
+        const nlohmann::json* list = open.Control(kMainWindow, id);
+        if (!list || !list->contains("popup"))
+            return;
+        for (const auto& row : list->at("popup").at("rows"))
+            startTypes.push_back(row.at("text").get<std::string>());
+    };
+    ASSERT_TRUE(Station().ChooseFromList(kMainWindow, 1002, "COLD", readStartTypes));
+    EXPECT_EQ(startTypes, (std::vector<std::string>{"WARM", "COLD", "HOT"}));
+    ASSERT_TRUE(Station().ReplaceText(kMainWindow, 1033, "1", "1")) << Now().Text(kMainWindow, 1033);
+    ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
+
+    // One trial of 1.5 s with its restart: far less than the bound.
+    const auto done = Station().WaitFor(
+        [](const UiSnapshot& ui) {
+            return DesktopStation::CountStatus(ui, "[PASS:]") + DesktopStation::CountStatus(ui, "[FAIL:]") >= 1;
+        },
+        90s);
+    ASSERT_TRUE(done) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(DesktopStation::CountStatus(*done, "[PASS:] [1 T]TTFF"), 1u) << ::testing::PrintToString(StatusLines());
+    // The module's truth: a fix lost on PMTK's cold restart and found again
+    // (a second of slack, as above, for the window's lost ticks).
+    const std::vector<simtest::TruthFix> truth = simtest::TrialFixes(Station().TruthFile(), "PMTK103");
+    ASSERT_EQ(truth.size(), 1u);
+    for (const auto& line : done->Lines(kMainWindow, 1017)) {
+        if (line.rfind("[PASS:]", 0) == 0) {
+            EXPECT_NEAR(BookedTtff(line), truth[0].interval, 1.0);
+        }
+    }
+}
+
 TEST_F(DesktopTest, AllTalkersTickedShowsAMultiSystemModulesSatellitesBySystem)
 {
     Start(1.0, {"--talkers", "gn"});

@@ -3,6 +3,7 @@
 #include "support/CVantrelDlgTestPeer.h"
 #include "support/ModelIndex.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -38,13 +39,15 @@ TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
         const char* name;
         bool mainShown;
         bool pairShown;
+        // A module of another make is restarted by the protocol chosen for it.
+        bool restartShown;
         std::vector<std::string> gps, main, pair;
     } cases[] = {
-        {"RX10", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
-        {"RX20", false, false, {"COM1", "COM10", "COM2"}, {}, {}},
-        {"RX20MCU", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
-        {"RX30", true, true, {"COM31", "COM6"}, {"COM1", "COM10", "COM2"}, {"COM31", "COM5"}},
-        {"Other", true, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX10", true, false, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX20", false, false, false, {"COM1", "COM10", "COM2"}, {}, {}},
+        {"RX20MCU", true, false, false, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
+        {"RX30", true, true, false, {"COM31", "COM6"}, {"COM1", "COM10", "COM2"}, {"COM31", "COM5"}},
+        {"Other", true, false, true, {"COM1", "COM10", "COM2"}, {"COM1", "COM10", "COM2"}, {}},
     };
     StartWithPorts();
     for (const auto& c : cases) {
@@ -57,6 +60,11 @@ TEST_F(SettingsDialog, EachModelShowsItsControlsAndFillsItsLists)
                 EXPECT_EQ(d.IsItemVisible(id), c.mainShown) << id;
             for (int id : pairAndRf)
                 EXPECT_EQ(d.IsItemVisible(id), c.pairShown) << id;
+            for (int id : {IDC_SET_RESTART_LABEL, IDC_SET_RESTART})
+                EXPECT_EQ(d.IsItemVisible(id), c.restartShown) << id;
+            // SiRF is chosen until another protocol is: no Custom texts.
+            for (int id : {IDC_SET_RESTART_TYPE, IDC_SET_RESTART_TEXT})
+                EXPECT_FALSE(d.IsItemVisible(id)) << id;
             for (int id : {IDC_SET_GPSCOM, IDC_SET_GPSCOM_LABEL, IDC_SET_GPSBAUD, IDC_SET_GPSBAUD_LABEL, IDOK})
                 EXPECT_TRUE(d.IsItemVisible(id)) << id;
             auto items = [&d](int id) {
@@ -268,6 +276,107 @@ TEST_F(SettingsDialog, OkOffersHotForTheRx30AndTakesItAwayForOtherModels)
         return d.ModalResult();
     });
     EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 2);
+}
+
+// The protocol list of a module of another make: its entries, what OK
+// stores of a choice and whether the window then offers HOT.
+TEST_F(SettingsDialog, OkTakesTheRestartProtocolOfAModuleOfAnotherMakeAndOffersHotWhenItHasOne)
+{
+    const struct {
+        const char* protocol;
+        const char* stored; // null: no Restart key
+        int startTypes;
+    } rows[] = {
+        {"SiRF", nullptr, 2},
+        {"MediaTek PMTK", "Restart=pmtk\r\n", 3},
+        // Once another protocol has been chosen, SiRF is stored as well.
+        {"SiRF", "Restart=sirf\r\n", 2},
+    };
+    StartWithPorts();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.protocol);
+        OpenSetup([&](CDialog& d) {
+            d.UserSelected(IDC_SET_MODEL, ModelIndex("Other"));
+            std::vector<std::string> names;
+            for (int i = 0; i < d.GetCount(IDC_SET_RESTART); ++i)
+                names.push_back(d.GetLBText(IDC_SET_RESTART, i));
+            EXPECT_EQ(names, (std::vector<std::string>{"SiRF", "MediaTek PMTK", "Airoha PAIR", "u-blox UBX", "ST Teseo",
+                                                       "Custom"}));
+            const auto place = std::find(names.begin(), names.end(), row.protocol);
+            d.UserSelected(IDC_SET_RESTART, static_cast<int>(place - names.begin()));
+            EXPECT_FALSE(d.IsItemVisible(IDC_SET_RESTART_TEXT));
+            d.UserClicked(IDOK);
+            return d.ModalResult();
+        });
+        const std::string config = ReadFileBytes("Config.ini");
+        if (row.stored)
+            EXPECT_NE(config.find(row.stored), std::string::npos) << config;
+        else
+            EXPECT_EQ(config.find("Restart"), std::string::npos) << config;
+        EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), row.startTypes);
+        OpenSetup([&](CDialog& d) {
+            EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART), row.protocol) << "Setup shows the stored protocol";
+            return IDCANCEL;
+        });
+    }
+    // The start-up offers what the stored choice offers.
+    OpenSetup([&](CDialog& d) {
+        d.UserSelected(IDC_SET_RESTART, 1); // MediaTek PMTK
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    Close();
+    dlg.reset();
+    Start();
+    EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 3);
+    EXPECT_EQ(dlg->GetLBText(IDC_STARTTYPE, 2), "HOT");
+}
+
+// Custom: one text field shows the text of the start type chosen beside
+// it; OK refuses a text that stands for no bytes and shows it.
+TEST_F(SettingsDialog, CustomTextsAreTypedPerStartTypeAndAWrongOneKeepsTheDialogOpen)
+{
+    const std::string hot = "hex:24 50 4D 54 4B 31 30 31 2A 33 32 0D 0A";
+    StartWithPorts();
+    OpenSetup([&](CDialog& d) {
+        d.UserSelected(IDC_SET_MODEL, ModelIndex("Other"));
+        d.UserSelected(IDC_SET_RESTART, 5); // Custom
+        EXPECT_TRUE(d.IsItemVisible(IDC_SET_RESTART_TYPE));
+        EXPECT_TRUE(d.IsItemVisible(IDC_SET_RESTART_TEXT));
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART_TYPE), "WARM");
+        d.UserEdited(IDC_SET_RESTART_TEXT, "$PMTK102");
+        d.UserSelected(IDC_SET_RESTART_TYPE, 1); // COLD
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART_TEXT), "");
+        d.UserEdited(IDC_SET_RESTART_TEXT, "hex:24 5");
+        d.UserSelected(IDC_SET_RESTART_TYPE, 2); // HOT
+        d.UserEdited(IDC_SET_RESTART_TEXT, hot);
+        d.UserSelected(IDC_SET_RESTART_TYPE, 0);
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART_TEXT), "$PMTK102");
+
+        d.UserClicked(IDOK);
+        EXPECT_EQ(d.ModalResult(), 0) << "the dialog stays open";
+        const auto boxes = host.MessageBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_NE(boxes[0].text.find("COLD restart text is not valid"), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].caption, "SET");
+        }
+        // The wrong text is shown, to be put right.
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART_TYPE), "COLD");
+        EXPECT_EQ(d.GetDlgItemText(IDC_SET_RESTART_TEXT), "hex:24 5");
+        EXPECT_EQ(d.GetFocusItem(), IDC_SET_RESTART_TEXT);
+        d.UserEdited(IDC_SET_RESTART_TEXT, "$PMTK103");
+        d.UserClicked(IDOK);
+        return d.ModalResult();
+    });
+    EXPECT_EQ(host.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(CVantrelDlgTestPeer(*dlg).SettingsDone());
+    const std::string config = ReadFileBytes("Config.ini");
+    EXPECT_NE(config.find("Restart=custom\r\nRestartWarm=$PMTK102\r\nRestartCold=$PMTK103\r\nRestartHot=" + hot +
+                          "\r\n"),
+              std::string::npos)
+        << config;
+    EXPECT_EQ(dlg->GetCount(IDC_STARTTYPE), 3) << "a hot text offers HOT";
 }
 
 TEST_F(SettingsDialog, ChangingAPortBaudOrModelStopsTheRunOnOkOnly)

@@ -236,16 +236,18 @@ bool DesktopStation::ReplaceText(const std::string& window, int id, const std::s
     return WaitFor([&](const UiSnapshot& ui) { return ui.Text(window, id) == shown; }, kReactBound).has_value();
 }
 
-std::string DesktopStation::SetUpModule(const std::string& model, const ListWatcher& whileOpen, bool allTalkers) const
+std::string DesktopStation::SetUpModule(const std::string& model, const ListWatcher& whileOpen, bool allTalkers,
+                                        const ListChoices& more) const
 {
     if (!ClickToolButton("Setup"))
         return "no Setup button";
     if (!WaitFor([](const UiSnapshot& ui) { return ui.Active(kSettingsWindow); }, kReactBound))
         return "the settings dialog did not open";
-    std::vector<std::pair<int, std::string>> choices{{1010, model}, {1003, Port("gps")}};
+    ListChoices choices{{1010, model}, {1003, Port("gps")}};
     // A model with a GPS port alone (RX20) leaves the Main port as it is.
     if (m_ports.contains("main"))
         choices.emplace_back(1008, Port("main"));
+    choices.insert(choices.end(), more.begin(), more.end());
     for (const auto& [id, entry] : choices) {
         if (!ChooseFromList(kSettingsWindow, id, entry, whileOpen))
             return "could not choose " + entry + " in list " + std::to_string(id);

@@ -82,11 +82,13 @@ public:
     // was typed in capitals).
     bool ReplaceText(const std::string& window, int id, const std::string& typed, const std::string& shown) const;
     // Setup, then in the settings dialog the model and the simulator's GPS
-    // and Main ports (the Main port when it has one) from the lists, the
-    // "All talkers" box when asked, then OK. An empty text when all went
-    // well, else what went wrong.
-    std::string SetUpModule(const std::string& model, const ListWatcher& whileOpen = nullptr,
-                            bool allTalkers = false) const;
+    // and Main ports (the Main port when it has one) from the lists, then
+    // the entries `more` (list id, entry) in order, the "All talkers" box
+    // when asked, then OK. An empty text when all went well, else what went
+    // wrong.
+    using ListChoices = std::vector<std::pair<int, std::string>>;
+    std::string SetUpModule(const std::string& model, const ListWatcher& whileOpen = nullptr, bool allTalkers = false,
+                            const ListChoices& more = {}) const;
 
     // Grabs the screen area of the station's windows into a PNG file.
     bool Screenshot(const std::filesystem::path& png) const;

@@ -9,6 +9,7 @@
 #include "controls/CMapStatic.h"
 #include "hosts/qt/QtSkyView.h"
 #include "res/resource.h"
+#include "settings/RestartProtocol.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,37 @@ TEST(QtFit, SettingsAndAboutDialogsAreWhole)
         TestDialog dlg(host, *tpl);
         RunScript(host, dlg, [&](QtDialogView& view) { ExpectWhole(view); });
     }
+}
+
+// A module of another make: its restart protocol where the RF type stands,
+// the Custom text where the PAIR port stands; every protocol's name whole
+// in the closed list.
+TEST(QtFit, SettingsDialogOfAModuleOfAnotherMakeIsWholeWithEveryProtocolsName)
+{
+    QtHost host;
+    TestDialog dlg(host, SettingsDialogTemplate());
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        for (int id : {IDC_SET_RFTYPE_LABEL, IDC_SET_RFTYPE, IDC_SET_PAIRCOM_LABEL, IDC_SET_PAIRCOM})
+            dlg.ShowItem(id, false);
+        for (int id : {IDC_SET_RESTART_LABEL, IDC_SET_RESTART, IDC_SET_RESTART_TYPE, IDC_SET_RESTART_TEXT})
+            dlg.ShowItem(id, true);
+        dlg.SetCurSel(IDC_SET_RESTART_TYPE, 0);
+        for (const vantrel::RestartProtocol& protocol : vantrel::RestartProtocol::All())
+            dlg.AddString(IDC_SET_RESTART, protocol.name);
+        host.FlushNow();
+        ExpectWhole(view);
+        auto* combo = qobject_cast<QComboBox*>(view.ControlWidget(IDC_SET_RESTART));
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->itemText(i);
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance(option.currentText), field.width())
+                << option.currentText.toStdString() << " at device pixel ratio " << view.devicePixelRatioF();
+        }
+    });
 }
 
 TEST(QtFit, PortListsOpenWideEnoughForTheirLongestEntryAndShowItWholeAsATip)
