@@ -1,5 +1,7 @@
 #include "settings/ModuleModel.h"
 
+#include "settings/ChoiceText.h"
+
 #include <array>
 
 namespace {
@@ -105,11 +107,5 @@ std::vector<std::string> ModuleModel::Names()
 
 std::string ModuleModel::NameList()
 {
-    std::string list;
-    for (std::size_t i = 0; i < kModels.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == kModels.size() ? " or " : ", ";
-        list += kModels[i].name;
-    }
-    return list;
+    return ChoiceText(Names());
 }

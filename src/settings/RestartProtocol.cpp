@@ -2,6 +2,7 @@
 
 #include "nmea/NmeaChecksum.h"
 #include "nmea/UbxFrame.h"
+#include "settings/ChoiceText.h"
 
 #include <array>
 #include <cstdio>
@@ -126,13 +127,15 @@ const RestartProtocol& RestartProtocol::Sirf()
 
 std::string RestartProtocol::KeyList()
 {
-    std::string list;
-    for (std::size_t i = 0; i < kProtocols.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == kProtocols.size() ? " or " : ", ";
-        list += kProtocols[i].key;
-    }
-    return list;
+    return ChoiceText(Keys());
+}
+
+std::vector<std::string> RestartProtocol::Keys()
+{
+    std::vector<std::string> keys;
+    for (const RestartProtocol& protocol : kProtocols)
+        keys.emplace_back(protocol.key);
+    return keys;
 }
 
 std::string RestartProtocol::NmeaSentence(std::string_view body)

@@ -57,6 +57,8 @@ struct RestartProtocol {
     static const RestartProtocol& Sirf();
     // "sirf, pmtk, pair, ubx, teseo or custom", for messages and help texts.
     static std::string KeyList();
+    // Every row's key, in the table's order.
+    static std::vector<std::string> Keys();
 
     bool OffersHot(const CustomRestart& custom) const;
     // The bytes of the restart, line end included; none when the start type

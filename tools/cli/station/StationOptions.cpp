@@ -15,14 +15,6 @@ namespace {
 
 const std::array<const char*, 3> kStartNames = {"warm", "cold", "hot"};
 
-std::vector<std::string> RestartKeys()
-{
-    std::vector<std::string> keys;
-    for (const auto& protocol : vantrel::RestartProtocol::All())
-        keys.emplace_back(protocol.key);
-    return keys;
-}
-
 // "cold=$PMTK103": the start type's place in the list and the text; none
 // for another form.
 std::optional<std::pair<std::size_t, std::string>> RestartText(const std::string& given)
@@ -59,7 +51,7 @@ void StationOptions::AddTo(CLI::App& command)
         ->check(CLI::IsMember({"gp", "all"}));
     command.add_option("--restart", m_restart,
                        "how the model Other is restarted: " + vantrel::RestartProtocol::KeyList() + " (default: Config.ini's, else sirf)")
-        ->check(CLI::IsMember(RestartKeys()));
+        ->check(CLI::IsMember(vantrel::RestartProtocol::Keys()));
     command.add_option("--restart-text", m_restartTexts,
                        "START=TEXT: the custom restart of a start type (warm, cold or hot); TEXT is a sentence "
                        "($... gets its *checksum and CR LF when it has none) or hex:B5 62 ... for bytes")
