@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+using vantrel::DeviceEntry;
+using vantrel::DeviceMap;
+using vantrel::DeviceTable;
+
 namespace {
 
 bool IsPortOf(const std::vector<DeviceEntry>& entries, const std::string& port)

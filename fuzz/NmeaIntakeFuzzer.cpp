@@ -1,19 +1,32 @@
 // The receiver fed text in reads of arbitrary sizes, cut by the framer as the
-// window's intake cuts it: no fault on any text, and the state keeps its
+// window's intake cuts it: no fault on any text, the framer's pieces are
+// where it says in what it cut and hold no binary, and the state keeps its
 // promises (no read ends in the chip's fix report; the counters only grow;
 // the channels hold only what GSV fields can hold; decoding every talker,
 // the sky holds each satellite once and the counts add up to it).
 #include "nmea/NmeaFramer.h"
 #include "nmea/NmeaReceiver.h"
+#include "nmea/SentenceText.h"
 
 #include "FuzzWorkDir.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+
+using vantrel::ConstellationCounts;
+using vantrel::LineCounts;
+using vantrel::NmeaFramer;
+using vantrel::NmeaReceiver;
+using vantrel::ReceiverChannel;
+using vantrel::ReceiverState;
+using vantrel::SatelliteId;
+using vantrel::SkySatellite;
+using vantrel::Talkers;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -28,9 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.remaining_bytes() > 0) {
         const std::size_t readSize = input.ConsumeIntegralInRange<std::size_t>(1, 300);
         const LineCounts before = receiver.State().counts;
-        const auto pieces = framer.Cut(input.ConsumeBytesAsString(readSize));
-        for (const std::string& piece : pieces)
+        const std::string read = input.ConsumeBytesAsString(readSize);
+        const std::string cut = framer.Tail() + read;
+        const auto pieces = framer.Cut(read);
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            const std::string& piece = pieces[index];
+            FUZZ_CHECK(cut.compare(framer.PieceStart(index), piece.size(), piece) == 0 &&
+                       std::none_of(piece.begin(), piece.end(), vantrel::IsBinaryByte));
             receiver.Take(piece);
+        }
         const ReceiverState& state = receiver.State();
         const LineCounts& after = state.counts;
         FUZZ_CHECK(pieces.empty() || !state.chipFix);

@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+using vantrel::ModuleModel;
+using vantrel::StationConfig;
+
 namespace {
 
 CVantrelDlg& Window()

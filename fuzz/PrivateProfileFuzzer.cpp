@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 
+using vantrel::PrivateProfile;
+using vantrel::ReadFileBytes;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::filesystem::path file = FuzzWorkDir() / "profile.ini";

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+using vantrel::PrivateProfile;
+
 namespace {
 
 // The window, made once: the edit reads only the settings and port names.

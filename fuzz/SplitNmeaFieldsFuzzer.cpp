@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+using vantrel::NmeaFields;
+using vantrel::SplitNmeaFields;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view sentence(reinterpret_cast<const char*>(data), size);

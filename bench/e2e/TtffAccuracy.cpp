@@ -34,6 +34,12 @@
 #include <fstream>
 #include <sstream>
 
+using vantrel::ModuleModel;
+using vantrel::ScopedWorkDir;
+using vantrel::SettingsOverlay;
+using vantrel::StationSession;
+using vantrel::TrialRecord;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -29,6 +29,8 @@
 #include <thread>
 #include <unistd.h>
 
+using vantrel::DesktopStation;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using vantrel::ScopedWorkDir;
+
 namespace {
 
 const char* const kCaptures[] = {"bn-9015.log", "rgm3800.log", "bu353-glonass.log",

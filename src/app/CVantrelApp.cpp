@@ -13,6 +13,11 @@
 #include <ostream>
 #include <system_error>
 
+using vantrel::IHost;
+using vantrel::SignalWatcher;
+using vantrel::Utf8Path;
+using vantrel::WindowOptions;
+
 namespace {
 
 bool EqualsNoCase(const std::string& a, const std::string& b)

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
 class IHost;
+}
 
 class CVantrelApp {
 public:
     enum class Registration { None, RegServer, UnregServer };
-    using HostFactory = std::function<std::unique_ptr<IHost>()>;
+    using HostFactory = std::function<std::unique_ptr<vantrel::IHost>()>;
 
     CVantrelApp(int argc, char** argv);
 
@@ -48,11 +50,11 @@ public:
 
 private:
     bool ShowsWindow() const;
-    void RunMainWindow(IHost& host);
-    void RunWithoutWindow(IHost& host);
+    void RunMainWindow(vantrel::IHost& host);
+    void RunWithoutWindow(vantrel::IHost& host);
 
     std::vector<std::string> m_args;
     std::string m_commandLine;
     int m_comStarted = 0;
-    std::unique_ptr<IHost> m_host;
+    std::unique_ptr<vantrel::IHost> m_host;
 };

@@ -4,6 +4,8 @@
 // log-off and shut-down (as SIGTERM). One source is installed at a time.
 #include <memory>
 
+namespace vantrel {
+
 class SignalSource {
 public:
     // Installs the handlers; null when the system refuses.
@@ -17,3 +19,5 @@ public:
     // Takes the handlers away and ends the wait of Next.
     virtual void Stop() = 0;
 };
+
+} // namespace vantrel

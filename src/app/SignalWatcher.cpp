@@ -1,5 +1,7 @@
 #include "app/SignalWatcher.h"
 
+namespace vantrel {
+
 SignalWatcher::SignalWatcher(std::function<void()> onSignal)
     : m_onSignal(std::move(onSignal)), m_source(SignalSource::Install())
 {
@@ -22,3 +24,5 @@ void SignalWatcher::Watch()
         m_onSignal();
     }
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+namespace vantrel {
+
 class SignalWatcher {
 public:
     explicit SignalWatcher(std::function<void()> onSignal);
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<SignalSource> m_source;
     std::thread m_thread;
 };
+
+} // namespace vantrel

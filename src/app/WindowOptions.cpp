@@ -1,5 +1,7 @@
 #include "app/WindowOptions.h"
 
+namespace vantrel {
+
 bool WindowOptions::Parse(const std::vector<std::string>& args)
 {
     const std::string workdirEq = "--workdir=";
@@ -49,3 +51,5 @@ std::string WindowOptions::VersionText()
 {
     return "vantrel " VANTREL_VERSION "\n";
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class WindowOptions {
 public:
     enum class Request { Run, Help, Version };
@@ -26,3 +28,5 @@ private:
     std::string m_workDir;
     std::string m_error;
 };
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <clocale>
 #include <iostream>
 
+using vantrel::CreateQtHost;
+
 int main(int argc, char** argv)
 {
     CVantrelApp app(argc, argv);
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
     return app.Run([&argc, argv] {
         auto host = CreateQtHost(argc, argv);
 #ifdef VANTREL_WITH_UI_PROBE
-        QtWidgetProbe::StartIfAsked();
+        vantrel::QtWidgetProbe::StartIfAsked();
 #endif
         // Qt takes the locale from the environment; the station's texts and
         // files always write numbers with a decimal point.

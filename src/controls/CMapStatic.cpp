@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+using vantrel::ICanvas;
+using vantrel::Point;
+using vantrel::SatChannel;
+using vantrel::SkyMarks;
+
 namespace {
 
 // The value of pi the positions are defined with; a finer one would move

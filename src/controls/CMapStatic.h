@@ -15,7 +15,9 @@
 #include <string>
 
 class CDialog;
+namespace vantrel {
 class ICanvas;
+}
 
 class CMapStatic {
 public:
@@ -36,22 +38,22 @@ public:
     // taken under its owner's lock, so that a paint never sees a text half
     // rewritten by the reading loop. Without a source the view shows the
     // picture alone.
-    void SetChannelSource(std::function<SkyMarks()> source);
+    void SetChannelSource(std::function<vantrel::SkyMarks()> source);
 
     // The client point of a satellite at `elevation` and `azimuth` (degrees)
     // in a client area of the given size.
-    static Point SkyToClient(int elevation, int azimuth, int clientWidth, int clientHeight);
+    static vantrel::Point SkyToClient(int elevation, int azimuth, int clientWidth, int clientHeight);
     // One satellite mark: a disc 24 pixels across in `colour` with a black
     // outline, and the number in white on it.
-    static void DrawSatellite(int number, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
+    static void DrawSatellite(int number, int elevation, int azimuth, vantrel::ICanvas& dc, COLORREF colour,
                               int clientWidth, int clientHeight);
     // The same mark with a label such as "G05".
-    static void DrawSatellite(const std::string& label, int elevation, int azimuth, ICanvas& dc, COLORREF colour,
+    static void DrawSatellite(const std::string& label, int elevation, int azimuth, vantrel::ICanvas& dc, COLORREF colour,
                               int clientWidth, int clientHeight);
 
     // The picture at (0, 0), then the marks of the source's satellites in
     // order, so that a later one covers an earlier one at the same place.
-    void Paint(ICanvas& dc, int width, int height) const;
+    void Paint(vantrel::ICanvas& dc, int width, int height) const;
 
     // The refresh message (WM_USER+1): asks the host to repaint the control
     // and returns 1. The paint itself comes later, on the UI thread, so a
@@ -59,12 +61,12 @@ public:
     int OnRefresh();
 
 private:
-    std::function<SkyMarks()> Source() const;
+    std::function<vantrel::SkyMarks()> Source() const;
 
     // Guards the binding and the source: the reading loop refreshes from
     // its own thread.
     mutable std::mutex m_mutex;
     CDialog* m_dialog = nullptr;
     int m_id = -1;
-    std::function<SkyMarks()> m_source;
+    std::function<vantrel::SkyMarks()> m_source;
 };

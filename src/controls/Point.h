@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vantrel {
+
 // A point in client pixels.
 struct Point {
     int x;
@@ -6,3 +9,5 @@ struct Point {
 
     bool operator==(const Point&) const = default;
 };
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct SatChannel {
     std::string prn;
     std::string elevation;
@@ -19,3 +21,5 @@ using SatTable = std::array<SatChannel, 12>;
 // The satellites the sky view marks: the twelve channels, or every satellite
 // in view when the receiver reads every system's talkers.
 using SkyMarks = std::vector<SatChannel>;
+
+} // namespace vantrel

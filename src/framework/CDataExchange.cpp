@@ -5,6 +5,10 @@
 #include <cctype>
 #include <charconv>
 
+using vantrel::DataExchangeFailure;
+using vantrel::kParseIntMessage;
+using vantrel::ParseExchangeInt;
+
 void CDataExchange::Fail(int id, const char* message)
 {
     if (!m_quiet) {
@@ -14,7 +18,7 @@ void CDataExchange::Fail(int id, const char* message)
     throw DataExchangeFailure();
 }
 
-bool ParseExchangeInt(const std::string& text, int& value)
+bool vantrel::ParseExchangeInt(const std::string& text, int& value)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();

@@ -8,10 +8,21 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class DataExchangeFailure : public std::runtime_error {
 public:
     DataExchangeFailure() : std::runtime_error("data exchange failed") {}
 };
+
+// The standard refusal of a text that is not a whole number.
+inline constexpr const char* kParseIntMessage = "Please enter an integer.";
+
+// Parses a decimal integer the way the exchange accepts it: optional blanks,
+// an optional sign, digits, optional blanks, and nothing else; in int range.
+bool ParseExchangeInt(const std::string& text, int& value);
+
+} // namespace vantrel
 
 class CDataExchange {
 public:
@@ -28,13 +39,6 @@ public:
     // A quiet exchange refuses without a message box and leaves the focus.
     const bool m_quiet;
 };
-
-// The standard refusal of a text that is not a whole number.
-inline constexpr const char* kParseIntMessage = "Please enter an integer.";
-
-// Parses a decimal integer the way the exchange accepts it: optional blanks,
-// an optional sign, digits, optional blanks, and nothing else; in int range.
-bool ParseExchangeInt(const std::string& text, int& value);
 
 void DDX_Text(CDataExchange* pDX, int id, int& value);
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);

@@ -6,6 +6,16 @@
 #include <cctype>
 #include <utility>
 
+using vantrel::ControlKind;
+using vantrel::ControlState;
+using vantrel::ControlTemplate;
+using vantrel::DataExchangeFailure;
+using vantrel::DialogTemplate;
+using vantrel::ICanvas;
+using vantrel::IHost;
+using vantrel::kSorted;
+using vantrel::kUpperCase;
+
 namespace {
 
 bool IsList(ControlKind kind)
@@ -546,6 +556,11 @@ int CDialog::GetFocusItem() const
 {
     std::lock_guard lock(m_mutex);
     return m_focus;
+}
+
+void CDialog::SelectAllText(int id)
+{
+    Change(id, [](ControlState& s) { ++s.selectAlls; });
 }
 
 void CDialog::RedrawItem(int id)

@@ -29,7 +29,7 @@ class CDataExchange;
 
 class CDialog {
 public:
-    CDialog(IHost& host, const DialogTemplate& tpl, CDialog* parent = nullptr);
+    CDialog(vantrel::IHost& host, const vantrel::DialogTemplate& tpl, CDialog* parent = nullptr);
     virtual ~CDialog();
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
@@ -38,9 +38,9 @@ public:
     void EndDialog(int result);
     int ModalResult() const { return m_modalResult; }
 
-    IHost& Host() const { return m_host; }
+    vantrel::IHost& Host() const { return m_host; }
     CDialog* Parent() const { return m_parent; }
-    const DialogTemplate& Template() const { return m_template; }
+    const vantrel::DialogTemplate& Template() const { return m_template; }
 
     // Life cycle, driven by the host's RunModal.
     void CreateControls();
@@ -61,7 +61,7 @@ public:
 
     // Control state, any thread.
     bool HasControl(int id) const;
-    std::optional<ControlState> Snapshot(int id) const;
+    std::optional<vantrel::ControlState> Snapshot(int id) const;
     std::vector<int> ControlIds() const;
 
     void SetDlgItemText(int id, const std::string& text);
@@ -101,14 +101,17 @@ public:
     std::string TextSince(int id, std::uint64_t& resets, std::size_t& shownSize, bool& replaced) const;
     void SetFocusItem(int id);
     int GetFocusItem() const;
+    // Selects the whole text of a field (CEdit::SetSel(0, -1)): what is
+    // typed next replaces it.
+    void SelectAllText(int id);
     // Asks the host to repaint a control whose state did not change.
     void RedrawItem(int id);
 
     // Owner-drawn controls (the sky view) paint through a painter that the
     // control object registers; hosts call PaintItem on the UI thread.
-    using Painter = std::function<void(ICanvas& canvas, int width, int height)>;
+    using Painter = std::function<void(vantrel::ICanvas& canvas, int width, int height)>;
     void SetItemPainter(int id, Painter painter);
-    bool PaintItem(int id, ICanvas& canvas, int width, int height) const;
+    bool PaintItem(int id, vantrel::ICanvas& canvas, int width, int height) const;
 
     // Items that hosts add to the window's system menu (command, text).
     void AppendSystemMenuItem(unsigned command, const std::string& text);
@@ -137,26 +140,26 @@ protected:
 
 private:
     bool Exchange(CDataExchange& dx);
-    ControlState* Find(int id);
-    const ControlState* Find(int id) const;
+    vantrel::ControlState* Find(int id);
+    const vantrel::ControlState* Find(int id) const;
     // Runs `change` on the control under the lock and, if the control
     // exists, tells the host afterwards.
-    void Change(int id, const std::function<void(ControlState&)>& change);
+    void Change(int id, const std::function<void(vantrel::ControlState&)>& change);
     // The same for a write that may leave the control as it was: the host
     // hears of it only when `change` says it changed something, so writing
     // what a control already holds repaints nothing.
-    void ChangeIfDifferent(int id, const std::function<bool(ControlState&)>& change);
+    void ChangeIfDifferent(int id, const std::function<bool(vantrel::ControlState&)>& change);
     template <class R>
-    R Read(int id, R fallback, const std::function<R(const ControlState&)>& read) const;
+    R Read(int id, R fallback, const std::function<R(const vantrel::ControlState&)>& read) const;
 
-    IHost& m_host;
-    const DialogTemplate& m_template;
+    vantrel::IHost& m_host;
+    const vantrel::DialogTemplate& m_template;
     CDialog* m_parent;
     int m_modalResult = 0;
 
     mutable std::mutex m_mutex;
     bool m_created = false;
-    std::vector<ControlState> m_controls;
+    std::vector<vantrel::ControlState> m_controls;
     // The place in m_controls of control `id` at m_index[id], -1 for none: a
     // lookup is one array read, as every control access makes one.
     std::vector<int> m_index;

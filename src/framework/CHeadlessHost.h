@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class CHeadlessHost : public IHost {
+class CHeadlessHost : public vantrel::IHost {
 public:
     struct ShownBox {
         std::string text;

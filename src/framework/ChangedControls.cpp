@@ -1,5 +1,7 @@
 #include "framework/ChangedControls.h"
 
+namespace vantrel {
+
 bool ChangedControls::Mark(const CDialog& dlg, int id)
 {
     std::lock_guard lock(m_mutex);
@@ -24,3 +26,5 @@ void ChangedControls::Forget(const CDialog& dlg)
     std::lock_guard lock(m_mutex);
     m_changed.erase(&dlg);
 }
+
+} // namespace vantrel

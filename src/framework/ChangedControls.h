@@ -8,6 +8,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class ChangedControls {
 public:
     using Changes = std::unordered_map<const CDialog*, std::set<int>>;
@@ -25,3 +27,5 @@ private:
     Changes m_changed;
     bool m_flushPending = false;
 };
+
+} // namespace vantrel

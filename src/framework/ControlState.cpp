@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace vantrel {
+
 // List boxes sort as the system does: by text, without regard to case.
 bool ControlState::ItemLess(const std::string& a, const std::string& b)
 {
@@ -26,3 +28,5 @@ ControlState ControlState::FromTemplate(const ControlTemplate& tpl)
         state.text.clear();
     return state;
 }
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ControlState {
     int id = -1;
     ControlKind kind = ControlKind::Static;
@@ -28,9 +30,14 @@ struct ControlState {
     // Counts replacements of the whole text; a view that has shown part of a
     // pane appends only what is new while this count stays the same.
     std::uint64_t textResets = 0;
+    // Counts the dialog's requests to select the whole text of a field; a
+    // view selects it when the count has grown since it last looked.
+    std::uint64_t selectAlls = 0;
 
     // The state a control starts with: what its template says.
     static ControlState FromTemplate(const ControlTemplate& tpl);
     // The order of a sorted list: by text, without regard to case.
     static bool ItemLess(const std::string& a, const std::string& b);
 };
+
+} // namespace vantrel

@@ -1,5 +1,7 @@
 #include "framework/ControlView.h"
 
+namespace vantrel {
+
 ControlView::ControlView(const CDialog& dlg, const ControlTemplate& tpl) : m_kind(tpl.kind), m_shown(dlg, tpl) {}
 
 void ControlView::Refresh()
@@ -39,6 +41,8 @@ void ControlView::Show(const ControlState& state)
         ShowText(state);
         break;
     }
+    if (m_kind == ControlKind::Edit && changes.selectAll)
+        SelectAllText();
     m_shown.Showing(state);
 }
 
@@ -54,3 +58,5 @@ bool ControlView::ColoursToShow(ControlKind kind, const ShownControl::Changes& c
         return false;
     }
 }
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class ControlView {
 public:
     ControlView(const CDialog& dlg, const ControlTemplate& tpl);
@@ -35,6 +37,8 @@ private:
     // A pane takes what is new in its journal.
     virtual void ShowPane() = 0;
     virtual void RepaintSky() = 0;
+    // Selects the whole text of a field, after its text is shown.
+    virtual void SelectAllText() = 0;
 
     // Fields and panes keep the system's colours until the dialog sets its
     // own; a colour cell shows its colours from the start.
@@ -43,3 +47,5 @@ private:
     const ControlKind m_kind;
     ShownControl m_shown;
 };
+
+} // namespace vantrel

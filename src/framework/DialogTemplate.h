@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 enum class ControlKind {
     Static,        // plain text label
     ColorStatic,   // text label with run-time text and background colours
@@ -35,7 +37,13 @@ enum ControlStyle : unsigned {
     kVScroll = 1u << 8,
     kHScroll = 1u << 9,
     kReadOnly = 1u << 10,
+    // Text in a large bold form of the dialog font, read from a step away
+    // (labels, colour cells and fields).
+    kLarge = 1u << 11,
 };
+
+// How many times the dialog font's size a kLarge text is.
+inline constexpr double kLargeTextScale = 2.5;
 
 struct DlgRect {
     int x = 0;
@@ -79,3 +87,5 @@ struct DialogTemplate {
         return nullptr;
     }
 };
+
+} // namespace vantrel

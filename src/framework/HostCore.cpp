@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 HostCore::HostCore() : m_uiThread(std::this_thread::get_id()) {}
 
 HostCore::~HostCore() = default;
@@ -222,3 +224,5 @@ void HostCore::CloseCancelled(const std::vector<BoxPtr>& boxes)
     else
         Post([this, boxes] { CloseBoxes(boxes); });
 }
+
+} // namespace vantrel

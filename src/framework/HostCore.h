@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace vantrel {
+
 class HostCore : public IHost {
 public:
     HostCore();
@@ -118,3 +120,5 @@ private:
 
     std::atomic<std::size_t> m_flushes{0};
 };
+
+} // namespace vantrel

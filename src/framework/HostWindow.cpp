@@ -2,6 +2,8 @@
 
 #include "framework/CDialog.h"
 
+namespace vantrel {
+
 void HostWindow::Refresh(const std::set<int>& ids)
 {
     for (int id : ids)
@@ -11,3 +13,5 @@ void HostWindow::Refresh(const std::set<int>& ids)
     if (ids.count(focus) != 0)
         FocusControl(focus);
 }
+
+} // namespace vantrel

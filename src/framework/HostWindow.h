@@ -7,6 +7,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class HostWindow {
 public:
     explicit HostWindow(const CDialog& dlg) : m_dlg(dlg) {}
@@ -26,3 +28,5 @@ protected:
 private:
     const CDialog& m_dlg;
 };
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 class ICanvas {
 public:
     virtual ~ICanvas() = default;
@@ -16,3 +18,5 @@ public:
     // Draws `text` with its top-left corner at (x, y), transparent background.
     virtual void TextOut(int x, int y, const std::string& text, COLORREF colour) = 0;
 };
+
+} // namespace vantrel

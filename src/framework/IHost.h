@@ -6,6 +6,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class IHost {
 public:
     virtual ~IHost() = default;
@@ -39,3 +41,5 @@ public:
 
     virtual bool IsUiThread() const = 0;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace vantrel {
+
 PaneFeed::PaneFeed(std::string lineBreak) : m_lineBreak(std::move(lineBreak)) {}
 
 std::optional<std::string> PaneFeed::Catch(const CDialog& dlg, int id, bool& restart)
@@ -39,3 +41,5 @@ std::string PaneFeed::Fold(const std::string& bytes)
     }
     return shown;
 }
+
+} // namespace vantrel

@@ -15,6 +15,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class PaneFeed {
 public:
     explicit PaneFeed(std::string lineBreak);
@@ -34,3 +36,5 @@ private:
     std::size_t m_shownSize = 0;
     bool m_afterCr = false;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 void PendingBoxes::WindowOpened(const CDialog* dlg)
 {
     std::lock_guard lock(m_mutex);
@@ -86,3 +88,5 @@ int PendingBoxes::WaitForAnswer(const Box& box)
     m_answered.wait(lock, [&] { return box.m_done; });
     return box.m_result;
 }
+
+} // namespace vantrel

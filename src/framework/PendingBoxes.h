@@ -18,6 +18,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class PendingBoxes {
 public:
     class Box {
@@ -66,3 +68,5 @@ private:
     std::unordered_set<const CDialog*> m_open;
     bool m_shutDown = false;
 };
+
+} // namespace vantrel

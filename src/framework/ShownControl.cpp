@@ -2,6 +2,8 @@
 
 #include "framework/CDialog.h"
 
+namespace vantrel {
+
 ShownControl::ShownControl(const CDialog& dlg, const ControlTemplate& tpl) : m_dlg(dlg), m_tpl(tpl) {}
 
 std::optional<ControlState> ShownControl::Now() const
@@ -28,6 +30,7 @@ ShownControl::Changes ShownControl::Compare(const ControlState& state) const
     changes.colours = state.textColor != m_shown.textColor || state.backColor != m_shown.backColor;
     changes.barColour = state.hasBarColor &&
                         (changes.first || !m_shown.hasBarColor || state.barColor != m_shown.barColor);
+    changes.selectAll = state.selectAlls != m_shown.selectAlls;
     if (changes.first)
         return changes;
     changes.visible = state.visible != m_shown.visible;
@@ -44,3 +47,5 @@ void ShownControl::Showing(const ControlState& state)
     m_shown = state;
     m_any = true;
 }
+
+} // namespace vantrel

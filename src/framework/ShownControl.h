@@ -9,6 +9,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class ShownControl {
 public:
     // The parts of a state that a view shows anew; on the first showing
@@ -24,6 +26,7 @@ public:
         bool range = true;
         bool pos = true;
         bool barColour = false; // a bar colour is set and not the one shown
+        bool selectAll = false; // the dialog asked anew to select the whole text
     };
 
     ShownControl(const CDialog& dlg, const ControlTemplate& tpl);
@@ -43,3 +46,5 @@ private:
     bool m_any = false;
     ControlState m_shown;
 };
+
+} // namespace vantrel

@@ -4,5 +4,5 @@
 
 class CAboutDlg : public CDialog {
 public:
-    CAboutDlg(IHost& host, CDialog* parent);
+    CAboutDlg(vantrel::IHost& host, CDialog* parent);
 };

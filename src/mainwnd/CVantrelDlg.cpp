@@ -9,6 +9,12 @@
 #include "res/resource.h"
 #include "settings/SET.h"
 
+using vantrel::IHost;
+using vantrel::LoadResString;
+using vantrel::MainDialogTemplate;
+using vantrel::SatTable;
+using vantrel::SkyMarks;
+
 namespace {
 
 constexpr COLORREF kPaneBackground = RGB(204, 204, 153);

@@ -12,6 +12,7 @@
 #include "controls/CMapStatic.h"
 #include "controls/SatChannel.h"
 #include "framework/CDialog.h"
+#include "mainwnd/CSerialDlg.h"
 #include "mainwnd/RawPaneLimit.h"
 #include "nmea/NmeaField.h"
 #include "settings/SettingsOwner.h"
@@ -25,15 +26,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class SET;
 
-class CVantrelDlg : public CDialog, public SettingsOwner, private vantrel::StationListener {
+namespace vantrel {
+struct TestRun;
+}
+
+class CVantrelDlg : public CDialog, public vantrel::SettingsOwner, private vantrel::StationListener {
 public:
-    explicit CVantrelDlg(IHost& host);
+    explicit CVantrelDlg(vantrel::IHost& host);
     ~CVantrelDlg() override;
 
     // The station this window shows and drives.
@@ -50,16 +56,25 @@ public:
     SET* Settings() const { return m_set.get(); }
     // The settings as the dialog's record and the edits hold them, and put
     // there: the one place where the window's values become the station's.
-    StationConfig ShownSettings() const;
-    void ShowSettings(const StationConfig& config);
+    vantrel::StationConfig ShownSettings() const;
+    void ShowSettings(const vantrel::StationConfig& config);
 
     // A copy of the satellite table, taken under its lock.
-    SatTable SatelliteTable() const;
+    vantrel::SatTable SatelliteTable() const;
     // What the sky view marks: the table's twelve channels, or with every
     // system's talkers every satellite in view, labelled with its system.
-    SkyMarks SkySatellites() const;
+    vantrel::SkyMarks SkySatellites() const;
 
-    static NmeaFields SplitNmeaFields(std::string_view sentence);
+    static vantrel::NmeaFields SplitNmeaFields(std::string_view sentence);
+
+    // The next module's serial number, asked of the operator or the scanner
+    // until `check` accepts one; none when the operator cancels. UI thread.
+    std::optional<std::string> AskSerial(const CSerialDlg::Check& check);
+    // The verdict of a module tested, large and coloured under the other
+    // controls, with its serial number and reason; it stays until
+    // ClearVerdict. UI thread.
+    void ShowVerdict(const vantrel::TestRun& run);
+    void ClearVerdict();
 
     // Handlers routed by the message map.
     void OnStart();
@@ -98,24 +113,29 @@ private:
     void OnRaw(const std::string& text) override;
     void OnSent(const std::string& text) override;
     void OnPhase(vantrel::StationPhase phase) override;
-    void OnReceiver(const ReceiverState& state, unsigned updated) override;
+    void OnReceiver(const vantrel::ReceiverState& state, unsigned updated) override;
     void OnRestarting() override;
-    void OnTrial(const TrialRecord& record, const vantrel::TrialTotals& totals) override;
+    void OnTrial(const vantrel::TrialRecord& record, const vantrel::TrialTotals& totals) override;
     void OnTestEnded(vantrel::TestOutcome outcome) override;
+    void OnRunEnded(const vantrel::TestRun& run) override;
     void OnConsoleReply(const vantrel::ConsoleReply& reply) override;
 
     void ShowOutcome(const std::string& text, COLORREF colour);
+    // Before a module's test: the plan read (a refused one is said and no
+    // test starts) and, when the plan asks, its serial number; false when
+    // no test is to start.
+    bool TakeModule();
 
     // The sentence handlers, in the order of the receiver's table, paint
     // what a piece updated.
-    void OnPglorFix(const ReceiverState& state, unsigned updated);
-    void OnGga(const ReceiverState& state, unsigned updated);
-    void OnRmc(const ReceiverState& state, unsigned updated);
-    void OnGsa(const ReceiverState& state, unsigned updated);
-    void OnGsv(const ReceiverState& state, unsigned updated);
+    void OnPglorFix(const vantrel::ReceiverState& state, unsigned updated);
+    void OnGga(const vantrel::ReceiverState& state, unsigned updated);
+    void OnRmc(const vantrel::ReceiverState& state, unsigned updated);
+    void OnGsa(const vantrel::ReceiverState& state, unsigned updated);
+    void OnGsv(const vantrel::ReceiverState& state, unsigned updated);
     void PaintSatellitesCleared();
-    void UpdatePowerVerdict(const ReceiverState& state);
-    void MarkSky(const ReceiverState& state);
+    void UpdatePowerVerdict(const vantrel::ReceiverState& state);
+    void MarkSky(const vantrel::ReceiverState& state);
 
     std::unique_ptr<SET> m_set;
     // The missing stored ports already told of in the status pane.
@@ -127,11 +147,11 @@ private:
     int m_saveLog = 0;
     std::atomic<bool> m_showRaw{true};
     std::atomic<vantrel::StationPhase> m_shownPhase{vantrel::StationPhase::Idle};
-    RawPaneLimit m_rawPane;
+    vantrel::RawPaneLimit m_rawPane;
 
     mutable std::mutex m_satMutex;
-    SatTable m_satChannels;
-    SkyMarks m_skyMarks;
+    vantrel::SatTable m_satChannels;
+    vantrel::SkyMarks m_skyMarks;
 
     CColorStatic m_sendInfo;
     CMapStatic m_skyView;

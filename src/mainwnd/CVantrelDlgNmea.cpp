@@ -16,6 +16,18 @@
 #include <cmath>
 #include <cstdio>
 
+using vantrel::Constellation;
+using vantrel::NmeaFields;
+using vantrel::NmeaInt;
+using vantrel::ReceiverChannel;
+using vantrel::ReceiverState;
+using vantrel::SatChannel;
+using vantrel::SkyMarks;
+using vantrel::SkySatellite;
+using vantrel::UsedSignal;
+namespace ReceiverText = vantrel::ReceiverText;
+namespace ReceiverUpdate = vantrel::ReceiverUpdate;
+
 namespace {
 
 constexpr COLORREF kPanelGrey = RGB(236, 233, 216);
@@ -45,7 +57,7 @@ int ClampToInt(long long value)
 
 NmeaFields CVantrelDlg::SplitNmeaFields(std::string_view sentence)
 {
-    return ::SplitNmeaFields(sentence);
+    return vantrel::SplitNmeaFields(sentence);
 }
 
 void CVantrelDlg::OnReceiver(const ReceiverState& state, unsigned updated)

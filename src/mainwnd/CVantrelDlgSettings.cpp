@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using vantrel::StationConfig;
+
 void CVantrelDlg::LoadSettings()
 {
     m_station.LoadSettings();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <exception>
 
+using vantrel::TrialRecord;
+
 namespace {
 
 constexpr int kTtffTimer = 1;
@@ -29,6 +31,8 @@ void CVantrelDlg::OnStart()
         MessageBox("Click Run first!", Template().caption);
         return;
     }
+    if (!TakeModule())
+        return;
     try {
         EnableItem(IDC_START, false);
         EnableItem(IDC_STOP, true);
@@ -43,6 +47,29 @@ void CVantrelDlg::OnStart()
             m_set->EnableItem(IDC_SET_GPSCOM, true);
         SetFocusItem(IDC_START);
     }
+}
+
+bool CVantrelDlg::TakeModule()
+{
+    // The last module's verdict stays in view until the next one starts.
+    ClearVerdict();
+    // The plan is read afresh for each module: a fixed file takes effect at once.
+    if (const std::optional<std::string> refused = m_station.LoadPlan()) {
+        MessageBox(*refused, Template().caption);
+        return false;
+    }
+    if (!m_station.Plan().askSerial)
+        return true;
+    const auto check = [this](const std::string& serial) -> std::optional<std::string> {
+        std::string refused = m_station.SetModuleSerial(serial);
+        return refused.empty() ? std::nullopt : std::optional(std::move(refused));
+    };
+    return AskSerial(check).has_value();
+}
+
+void CVantrelDlg::OnRunEnded(const vantrel::TestRun& run)
+{
+    ShowVerdict(run);
 }
 
 void CVantrelDlg::OnStop()

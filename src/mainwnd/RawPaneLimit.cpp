@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace {
 constexpr int kRawPaneMaxLines = 2000;
 }
@@ -36,3 +38,5 @@ int RawPaneLimit::LineBreaksAtMost(std::string_view text)
     }
     return breaks;
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class RawPaneLimit {
 public:
     RawPaneLimit(CDialog& dialog, int paneId) : m_dialog(dialog), m_paneId(paneId) {}
@@ -26,3 +28,5 @@ private:
     std::mutex m_mutex;
     int m_linesAtMost = 1;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, char>, 9> kTalkers = {{
@@ -83,3 +85,5 @@ std::string Constellation::Label(const SatelliteId& id)
     std::snprintf(text, sizeof text, "%c%02d", id.system, id.number);
     return text;
 }
+
+} // namespace vantrel

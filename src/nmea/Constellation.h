@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 struct SatelliteId {
     char system = 'G';
     int number = 0; // within its system: GLONASS slots 1-24, QZSS 1-10, ...
@@ -29,3 +31,5 @@ public:
     // "G05", "R12", "E102": the system's letter and the number, two digits at least.
     static std::string Label(const SatelliteId& id);
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace vantrel {
+
 unsigned char NmeaChecksum(std::string_view body)
 {
     unsigned char sum = 0;
@@ -27,3 +29,5 @@ std::optional<bool> NmeaChecksumMatches(std::string_view sentence)
         return false;
     return given == NmeaChecksum(sentence.substr(dollar + 1, star - dollar - 1));
 }
+
+} // namespace vantrel

@@ -5,8 +5,12 @@
 #include <optional>
 #include <string_view>
 
+namespace vantrel {
+
 unsigned char NmeaChecksum(std::string_view body);
 
 // Whether a received sentence's checksum matches its body: none when the
 // sentence carries no "$...*hh" to check.
 std::optional<bool> NmeaChecksumMatches(std::string_view sentence);
+
+} // namespace vantrel

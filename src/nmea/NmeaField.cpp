@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace vantrel {
+
 namespace {
 
 bool IsCSpace(char c)
@@ -129,3 +131,5 @@ std::string FormatNumber(const char* format, double value)
     wide.resize(static_cast<std::size_t>(length));
     return wide;
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 // The fields of one sentence: slot 0 holds "$" and the sentence name, slot n
 // the n-th comma-separated field; slots the sentence does not reach are empty.
 constexpr std::size_t kNmeaSlots = 22;
@@ -34,3 +36,5 @@ std::optional<double> NmeaDegrees(std::string_view field, std::string_view hemis
 // snprintf of one number with a printf format such as "%.4fKm", with '.' as
 // the decimal point.
 std::string FormatNumber(const char* format, double value);
+
+} // namespace vantrel

@@ -1,9 +1,12 @@
 #include "nmea/NmeaReceiver.h"
 
 #include "nmea/NmeaChecksum.h"
+#include "nmea/SentenceText.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace vantrel {
 
 namespace {
 
@@ -86,6 +89,9 @@ unsigned NmeaReceiver::Take(std::string_view piece)
 {
     unsigned updated = 0;
     bool known = false;
+    // Other text, binary among it, is still decoded where it names a
+    // sentence, but never counts as a damaged or unknown sentence.
+    const bool sentenceText = vantrel::IsSentenceText(piece);
     std::optional<NmeaFields> fields;
     for (const Sentence& sentence : kSentences) {
         if (!Names(piece, sentence.name)) {
@@ -96,13 +102,13 @@ unsigned NmeaReceiver::Take(std::string_view piece)
         known = true;
         ++m_state.counts.sentences[static_cast<std::size_t>(sentence.kind)];
         m_pieceFields = FieldCount(piece);
-        if (m_pieceFields < sentence.minFields)
+        if (m_pieceFields < sentence.minFields && sentenceText)
             ++m_state.counts.tooShort;
         if (!fields)
             fields = SplitNmeaFields(piece);
         updated |= (this->*sentence.take)(*fields);
     }
-    if (piece.find('$') != std::string_view::npos) {
+    if (sentenceText) {
         if (!known)
             ++m_state.counts.unknown;
         if (NmeaChecksumMatches(piece) == false)
@@ -417,3 +423,5 @@ void NmeaReceiver::ShowSky()
                                         satellite.used ? "1" : ""};
     }
 }
+
+} // namespace vantrel

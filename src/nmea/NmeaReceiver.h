@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 // Which talkers' GGA, RMC, GSA and GSV the receiver decodes: GP alone, as the
 // station's view was made for, or every system's (GN, GL, GA, GB, BD, GQ, QZ,
 // GI and GP).
@@ -99,3 +101,5 @@ private:
     std::size_t m_pieceFields = 0;
     std::map<char, std::set<int>> m_used;
 };
+
+} // namespace vantrel

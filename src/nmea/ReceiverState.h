@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 // The sentence kinds the receiver decodes, in the order it tries them.
 enum class SentenceKind : std::size_t { ChipFix, Gga, Rmc, Gsa, Gsv };
 constexpr std::size_t kSentenceKinds = 5;
@@ -64,9 +66,11 @@ struct UtcDate {
 // What a tester wants to know about the line.
 struct LineCounts {
     std::array<std::uint64_t, kSentenceKinds> sentences{}; // by SentenceKind
+    // Damage is counted on sentence text alone (IsSentenceText), never on
+    // binary or other text.
     std::uint64_t checksumMismatches = 0; // counted; the sentence is still taken
     std::uint64_t tooShort = 0;           // fewer fields than the kind carries
-    std::uint64_t unknown = 0;            // pieces with a "$" that no kind names
+    std::uint64_t unknown = 0;            // sentence text that no kind names
     std::uint64_t utcGaps = 0;            // epochs more than a second after the last
 
     std::uint64_t Sentences(SentenceKind kind) const { return sentences[static_cast<std::size_t>(kind)]; }
@@ -125,3 +129,5 @@ struct ReceiverState {
 
     double SpeedKmh() const { return speedKnots * 1.852; }
 };
+
+} // namespace vantrel

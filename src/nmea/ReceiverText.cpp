@@ -2,6 +2,8 @@
 
 #include "nmea/NmeaField.h"
 
+namespace vantrel {
+
 namespace {
 
 // Characters [pos, pos + count) of a text, fewer or none where it is shorter.
@@ -78,3 +80,5 @@ std::string PowerVerdict(float average)
 }
 
 } // namespace ReceiverText
+
+} // namespace vantrel

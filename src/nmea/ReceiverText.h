@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace vantrel {
+
 namespace ReceiverText {
 
 // "hh:mm:ss" from the GGA time as received; a short or empty time gives
@@ -28,3 +30,5 @@ std::optional<float> PowerAverage(const ReceiverChannels& channels);
 std::string PowerVerdict(float average);
 
 } // namespace ReceiverText
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+namespace vantrel {
+
 struct UsedSignal {
     // A mark as a table holds it: a text ("1" or empty) or a flag.
     static bool Used(const auto& channel)
@@ -40,3 +42,5 @@ struct UsedSignal {
         return signal;
     }
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace vantrel {
+
 FileInput::FileInput(const std::string& path)
     : m_file(Opened(path)), m_buffer(m_file.get(), std::ios::in, 64 * 1024), m_stream(&m_buffer)
 {
@@ -17,3 +19,5 @@ std::FILE* FileInput::Opened(const std::string& path)
         throw std::runtime_error("cannot read " + error);
     return file;
 }
+
+} // namespace vantrel

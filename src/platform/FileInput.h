@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace vantrel {
+
 class FileInput {
 public:
     explicit FileInput(const std::string& path);
@@ -26,3 +28,5 @@ private:
     __gnu_cxx::stdio_filebuf<char> m_buffer;
     std::istream m_stream;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vantrel {
+
 Process::Process(const std::string& program, const std::vector<std::string>& arguments)
     : Process(program, arguments, Options())
 {
@@ -35,3 +37,5 @@ std::optional<int> Process::End(std::chrono::milliseconds grace)
         Kill();
     return status;
 }
+
+} // namespace vantrel

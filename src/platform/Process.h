@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class Process {
 public:
     // Where one of the child's standard streams goes.
@@ -101,3 +103,5 @@ private:
     std::unique_ptr<Native> m_native;
     std::string m_partial;
 };
+
+} // namespace vantrel

@@ -5,8 +5,12 @@
 // command line, and programs with ".exe".
 #include <string>
 
+namespace vantrel {
+
 class ProgramFile {
 public:
     static std::string Name(const std::string& base);
     static std::string Path(const std::string& relative);
 };
+
+} // namespace vantrel

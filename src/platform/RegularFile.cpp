@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace vantrel {
+
 std::FILE* RegularFile::OpenStream(const std::string& path, const char* mode, std::string& error)
 {
     const std::string_view kind(mode);
@@ -24,3 +26,5 @@ std::FILE* RegularFile::OpenStream(const std::string& path, const char* mode, st
     }
     return file;
 }
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace vantrel {
+
 class RegularFile {
 public:
     // The descriptor of the file opened with `flags` as open(2) takes them,
@@ -21,3 +23,5 @@ private:
     // fdopen(3), or its Windows form.
     static std::FILE* StreamOf(int fd, const char* mode);
 };
+
+} // namespace vantrel

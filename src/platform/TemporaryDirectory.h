@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+namespace vantrel {
+
 class TemporaryDirectory {
 public:
     // The directory "PREFIX-XXXXXX" under `base`, the system's temporary
@@ -24,3 +26,5 @@ private:
 
     std::filesystem::path m_path;
 };
+
+} // namespace vantrel

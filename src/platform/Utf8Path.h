@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <string>
 
+namespace vantrel {
+
 inline std::filesystem::path Utf8Path(const std::string& utf8)
 {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
@@ -86,3 +88,5 @@ std::vector<unsigned char> BmpEncoder::Encode(const IndexedImage& image)
     PutRows(out, image, stride);
     return out;
 }
+
+} // namespace vantrel

@@ -5,7 +5,11 @@
 
 #include <vector>
 
+namespace vantrel {
+
 class BmpEncoder {
 public:
     static std::vector<unsigned char> Encode(const IndexedImage& image);
 };
+
+} // namespace vantrel

@@ -4,6 +4,9 @@
 #include "res/resource.h"
 
 #include <string>
+#include <utility>
+
+namespace vantrel {
 
 namespace {
 
@@ -23,6 +26,19 @@ ControlTemplate Group(std::string text, DlgRect rect)
     return Ctl(IDC_STATIC, ControlKind::GroupBox, std::move(text), rect);
 }
 
+// A dialog in the station's dialog font, the classic Chinese system font.
+DialogTemplate Dialog(int id, std::string caption, int width, int height, int fontPoints)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.caption = std::move(caption);
+    t.width = width;
+    t.height = height;
+    t.fontName = "宋体";
+    t.fontPoints = fontPoints;
+    return t;
+}
+
 void AddChannelColumns(std::vector<ControlTemplate>& c)
 {
     for (int i = 0; i < kChannelCount; ++i) {
@@ -36,13 +52,7 @@ void AddChannelColumns(std::vector<ControlTemplate>& c)
 
 DialogTemplate BuildMain()
 {
-    DialogTemplate t;
-    t.id = IDD_VANTREL_DIALOG;
-    t.caption = "Tarvix Vantrel V3.00";
-    t.width = 523;
-    t.height = 353;
-    t.fontName = "宋体";
-    t.fontPoints = 10;
+    DialogTemplate t = Dialog(IDD_VANTREL_DIALOG, "Tarvix Vantrel V3.00", 523, 391, 10);
     t.minimizeBox = true;
     t.toolBarId = IDR_TOOLBAR;
     t.toolBar = {{ID_TOOLBAR_SETUP, "Setup"}, {0, ""}, {ID_TOOLBAR_RUN, "Run"}, {ID_TOOLBAR_STOP, "Stop"}};
@@ -109,18 +119,17 @@ DialogTemplate BuildMain()
     c.push_back(Ctl(IDC_INFO, ControlKind::Static, "INFO:", {331, 333, 132, 8}));
     c.push_back(Ctl(IDC_START, ControlKind::Button, "Start", {466, 331, 25, 12}));
     c.push_back(Ctl(IDC_STOP, ControlKind::Button, "Stop", {492, 331, 25, 12}, kDisabled));
+
+    // Below everything else: the verdict of the module tested last, read
+    // from a step away, and its serial number and reason.
+    c.push_back(Ctl(IDC_VERDICT, ControlKind::ColorStatic, "", {4, 349, 515, 26}, kCentre | kLarge));
+    c.push_back(Ctl(IDC_VERDICT_DETAIL, ControlKind::ColorStatic, "", {4, 375, 515, 12}, kCentre));
     return t;
 }
 
 DialogTemplate BuildAbout()
 {
-    DialogTemplate t;
-    t.id = IDD_ABOUTBOX;
-    t.caption = "About Vantrel";
-    t.width = 223;
-    t.height = 47;
-    t.fontName = "宋体";
-    t.fontPoints = 9;
+    DialogTemplate t = Dialog(IDD_ABOUTBOX, "About Vantrel", 223, 47, 9);
     t.controls = {
         Ctl(IDC_ABOUT_ICON, ControlKind::Icon, "", {10, 13, 21, 20}),
         Label("Tarvix Vantrel V3.00", {40, 14, 126, 8}),
@@ -133,13 +142,7 @@ DialogTemplate BuildAbout()
 DialogTemplate BuildSettings()
 {
     const std::vector<std::string> bauds = {"4800", "9600", "19200", "57600", "115200"};
-    DialogTemplate t;
-    t.id = IDD_SET;
-    t.caption = "SET";
-    t.width = 313;
-    t.height = 98;
-    t.fontName = "宋体";
-    t.fontPoints = 10;
+    DialogTemplate t = Dialog(IDD_SET, "SET", 313, 98, 10);
     t.controls = {
         Group("MODEL:", {7, 4, 298, 29}),
         // The settings dialog fills the model list from the model table.
@@ -178,6 +181,20 @@ DialogTemplate BuildSettings()
     return t;
 }
 
+DialogTemplate BuildSerial()
+{
+    DialogTemplate t = Dialog(IDD_SERIAL, "Serial number", 240, 70, 10);
+    t.controls = {
+        Label("Scan or type the module's serial number", {7, 7, 226, 8}),
+        Ctl(IDC_SERIAL_EDIT, ControlKind::Edit, "", {7, 19, 226, 12}),
+        // Why the number was refused; empty until it is.
+        Ctl(IDC_SERIAL_REFUSAL, ControlKind::ColorStatic, "", {7, 35, 226, 10}),
+        Ctl(IDOK, ControlKind::DefButton, "OK", {145, 50, 40, 14}),
+        Ctl(IDCANCEL, ControlKind::Button, "Cancel", {193, 50, 40, 14}),
+    };
+    return t;
+}
+
 } // namespace
 
 const DialogTemplate& MainDialogTemplate()
@@ -197,3 +214,11 @@ const DialogTemplate& SettingsDialogTemplate()
     static const DialogTemplate t = BuildSettings();
     return t;
 }
+
+const DialogTemplate& SerialDialogTemplate()
+{
+    static const DialogTemplate t = BuildSerial();
+    return t;
+}
+
+} // namespace vantrel

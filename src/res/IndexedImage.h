@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vantrel {
+
 struct IndexedImage {
     int width = 0;
     int height = 0;
@@ -14,3 +16,5 @@ struct IndexedImage {
     std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     COLORREF ColourAt(int x, int y) const { return palette[At(x, y)]; }
 };
+
+} // namespace vantrel

@@ -7,7 +7,11 @@
 extern const unsigned char kSky160Bmp[];
 extern const std::size_t kSky160BmpSize;
 
+namespace vantrel {
+
 std::span<const unsigned char> SkyPictureBmp()
 {
     return {kSky160Bmp, kSky160BmpSize};
 }
+
+} // namespace vantrel

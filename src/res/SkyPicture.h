@@ -3,4 +3,8 @@
 // with a palette, as the bytes of a BMP file.
 #include <span>
 
+namespace vantrel {
+
 std::span<const unsigned char> SkyPictureBmp();
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 // Palette indices, in the order of the palette below.
@@ -286,3 +288,5 @@ std::vector<unsigned char> SkyPictureRenderer::RenderBmp()
 {
     return BmpEncoder::Encode(Render());
 }
+
+} // namespace vantrel

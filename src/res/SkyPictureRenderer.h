@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace vantrel {
+
 class SkyPictureRenderer {
 public:
     static constexpr int kSize = 280;
@@ -24,3 +26,5 @@ public:
     // The picture as the bytes of a BMP file, 8 bits per pixel with a palette.
     static std::vector<unsigned char> RenderBmp();
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "res/resource.h"
 
+namespace vantrel {
+
 std::string LoadResString(int id)
 {
     switch (id) {
@@ -11,3 +13,5 @@ std::string LoadResString(int id)
         return {};
     }
 }
+
+} // namespace vantrel

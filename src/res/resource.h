@@ -8,6 +8,7 @@ constexpr int IDD_VANTREL_DIALOG = 102;
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDR_TOOLBAR = 135;
 constexpr int IDD_SET = 145;
+constexpr int IDD_SERIAL = 146;
 constexpr int IDB_SKY = 160;
 
 // Tool bar commands
@@ -52,6 +53,9 @@ constexpr int IDC_CNO_FIRST = 2088;    // 2088..2099 carrier-to-noise values
 constexpr int IDC_CH_FIRST = 2100;     // 2100..2111 channel labels
 constexpr int IDC_SIGNAL_FIRST = 2132; // 2132..2143 signal bars
 constexpr int kChannelCount = 12;
+// The verdict of the module tested last, in large letters, and its detail.
+constexpr int IDC_VERDICT = 1140;
+constexpr int IDC_VERDICT_DETAIL = 1141;
 
 // About box 100
 constexpr int IDC_ABOUT_ICON = 1200;
@@ -76,3 +80,7 @@ constexpr int IDC_SET_RESTART_LABEL = 1130;
 constexpr int IDC_SET_RESTART = 1131;
 constexpr int IDC_SET_RESTART_TYPE = 1132;
 constexpr int IDC_SET_RESTART_TEXT = 1133;
+
+// Serial-number prompt 146
+constexpr int IDC_SERIAL_EDIT = 1300;
+constexpr int IDC_SERIAL_REFUSAL = 1301;

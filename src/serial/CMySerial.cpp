@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+using vantrel::PortDiscovery;
+using vantrel::SerialDevice;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -121,7 +121,7 @@ public:
 private:
     // Guards the open/close life cycle, the stored name and the last failure.
     mutable std::mutex m_lifeMutex;
-    SerialDevice m_device;
+    vantrel::SerialDevice m_device;
     std::string m_portName;
     int m_lastOpenErrno = 0;
     std::string m_lastOpenError;

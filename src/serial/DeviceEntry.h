@@ -3,8 +3,12 @@
 // the port name that CMySerial::Open receives.
 #include <string>
 
+namespace vantrel {
+
 struct DeviceEntry {
     std::string device;
     std::string port;
     bool operator==(const DeviceEntry&) const = default;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace vantrel {
+
 namespace {
 
 bool IsDigit(char c)
@@ -57,3 +59,5 @@ bool NaturalOrder::operator()(std::string_view a, std::string_view b) const
     }
     return a.size() < b.size();
 }
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kNullModemMark = "com0com";
@@ -42,3 +44,5 @@ PortLists PortClassifier::Classify(const std::vector<DeviceEntry>& entries)
     }
     return lists;
 }
+
+} // namespace vantrel

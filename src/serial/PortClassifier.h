@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct PortLists {
     std::vector<std::string> com;
     std::vector<std::string> virtualGps;
@@ -20,3 +22,5 @@ public:
     // The port names of the entries in table order, duplicates kept.
     static PortLists Classify(const std::vector<DeviceEntry>& entries);
 };
+
+} // namespace vantrel

@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace vantrel {
+
 class PortDiscovery {
 public:
     static PortLists Lists();
     // One line on the port for a person; empty for a port the system tells nothing of.
     static std::string Describe(const std::string& port);
 };
+
+} // namespace vantrel

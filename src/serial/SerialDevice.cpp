@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -24,3 +26,5 @@ std::chrono::steady_clock::time_point SerialDevice::WriteDeadline(std::size_t co
 {
     return std::chrono::steady_clock::now() + ForBytes(kWritePerByte, count) + kWriteConstant;
 }
+
+} // namespace vantrel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace vantrel {
+
 class SerialDevice {
 public:
     struct OpenResult {
@@ -66,3 +68,5 @@ private:
     struct Port;
     std::unique_ptr<Port> m_port;
 };
+
+} // namespace vantrel

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vantrel {
+
 // One step of a module's bring-up: the status line written first, then an
 // exchange on a port (command, expected text, limit in seconds) unless the
 // step has no port, and the status line written when the exchange fails.
@@ -19,3 +22,5 @@ struct BringUpStep {
     int limit; // kTimeLimit: the TTFF time limit
     const char* failure;
 };
+
+} // namespace vantrel

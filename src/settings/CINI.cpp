@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+using vantrel::PrivateProfile;
+using vantrel::Utf8Path;
+
 namespace {
 
 // Texts longer than this are cut on reading.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 inline std::string ChoiceText(const std::vector<std::string>& choices)
 {
     std::string text;
@@ -14,3 +16,5 @@ inline std::string ChoiceText(const std::vector<std::string>& choices)
     }
     return text;
 }
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace vantrel {
+
 namespace {
 
 constexpr int kNone = BringUpStep::kNoPort;
@@ -109,3 +111,5 @@ std::string ModuleModel::NameList()
 {
     return ChoiceText(Names());
 }
+
+} // namespace vantrel

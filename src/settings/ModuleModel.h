@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 struct ModuleModel {
     // The ports a model works with, and their rates.
     enum class Ports {
@@ -67,3 +69,5 @@ struct ModuleModel {
     // Every model's name, in the table's order.
     static std::vector<std::string> Names();
 };
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,7 +76,7 @@ std::string_view LineEndOf(std::string_view content)
     return "\r\n";
 }
 
-enum class LineKind { Blank, Section, Key, Other };
+enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct ParsedLine {
     LineKind kind = LineKind::Other;
@@ -82,8 +84,8 @@ struct ParsedLine {
     std::size_t valueOffset = 0; // of a key line: where its value starts in the text
 };
 
-// Comments, lines without '=' or ']' and keys with an empty name are Other:
-// they are kept as they are and never match anything.
+// Lines without '=' or ']' and keys with an empty name are Other: like
+// comments, they are kept as they are and never match anything.
 ParsedLine ParseLine(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -92,7 +94,7 @@ ParsedLine ParseLine(std::string_view text)
     }
     const char lead = text[first];
     if (lead == ';' || lead == '#') {
-        return {};
+        return {LineKind::Comment, {}, 0};
     }
     if (lead == '[') {
         const std::size_t close = text.find(']', first);
@@ -159,6 +161,11 @@ std::string_view StripQuotes(std::string_view value)
     return value;
 }
 
+std::string ValueOf(std::string_view lineText, std::size_t valueOffset)
+{
+    return std::string(StripQuotes(Trim(lineText.substr(valueOffset))));
+}
+
 std::optional<std::string> FindValue(std::string_view content, std::string_view section, std::string_view key)
 {
     const std::vector<Line> lines = SplitLines(content);
@@ -166,8 +173,33 @@ std::optional<std::string> FindValue(std::string_view content, std::string_view 
     if (!at.keyLine) {
         return std::nullopt;
     }
-    const std::string_view text = TextOf(content, lines[*at.keyLine]);
-    return std::string(StripQuotes(Trim(text.substr(at.valueOffset))));
+    return ValueOf(TextOf(content, lines[*at.keyLine]), at.valueOffset);
+}
+
+std::vector<PrivateProfile::Entry> AllEntries(std::string_view content)
+{
+    std::vector<PrivateProfile::Entry> entries;
+    std::string section;
+    const std::vector<Line> lines = SplitLines(content);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view text = TextOf(content, lines[i]);
+        const ParsedLine parsed = ParseLine(text);
+        PrivateProfile::Entry entry{PrivateProfile::Entry::Kind::Other, i + 1, section, {}, {}};
+        if (parsed.kind == LineKind::Blank || parsed.kind == LineKind::Comment) {
+            continue;
+        }
+        if (parsed.kind == LineKind::Section) {
+            section = parsed.name;
+            entry.kind = PrivateProfile::Entry::Kind::Section;
+            entry.section = section;
+        } else if (parsed.kind == LineKind::Key) {
+            entry.kind = PrivateProfile::Entry::Kind::Key;
+            entry.key = parsed.name;
+            entry.value = ValueOf(text, parsed.valueOffset);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 // The file with `key` set to `value`: only the key's value is replaced, or
@@ -303,6 +335,15 @@ std::string PrivateProfile::Problem() const
                                                                                        : std::string();
 }
 
+std::optional<std::vector<PrivateProfile::Entry>> PrivateProfile::Entries() const
+{
+    const FileContents contents = Load(m_file, false);
+    if (contents.file.state != ProfileFile::State::Read) {
+        return std::nullopt;
+    }
+    return AllEntries(contents.file.bytes);
+}
+
 int PrivateProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
 {
     const std::string value = GetString(section, key, {}, std::string::npos);
@@ -343,3 +384,5 @@ bool PrivateProfile::WriteStrings(std::string_view section,
     // A file that exists keeps its permissions; a new one gets the umask's.
     return ProfileFile::Replace(target, bytes, state == ProfileFile::State::Read ? &current.file : nullptr);
 }
+
+} // namespace vantrel

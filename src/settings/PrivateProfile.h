@@ -12,16 +12,34 @@
 // untouched. A byte order mark is not part of the first line's text.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+namespace vantrel {
 
 class PrivateProfile {
 public:
     // A settings file is a few lines: a larger one (a capture or a log saved
     // under its name) is not read, and not rewritten either.
     static constexpr std::size_t kMaxBytes = 1024 * 1024;
+
+    // A line of the file that is neither blank nor a comment, as the reads
+    // see it. A reader that refuses what it does not know (a test plan)
+    // needs every line and where it is.
+    struct Entry {
+        enum class Kind { Section, Key, Other }; // Other: a line no read can use
+        Kind kind = Kind::Other;
+        std::size_t line = 0;  // from 1
+        std::string section;   // a header's name, else the section the line is in; empty before any
+        std::string key;       // of a Key line
+        std::string value;     // of a Key line, as GetString reads it, not cut
+
+        bool operator==(const Entry&) const = default;
+    };
 
     explicit PrivateProfile(std::filesystem::path file);
 
@@ -40,6 +58,10 @@ public:
     // The value read as an optional sign and leading decimal digits (no
     // digits give 0, values beyond the int range saturate). A missing file,
     // section or key, or an empty value, gives `defaultValue`.
+    // Every entry in the file's order, duplicates included; none when the
+    // file is missing or cannot be read (Problem says which).
+    std::optional<std::vector<Entry>> Entries() const;
+
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
     // Sets `key` in `section` to `value`, creating the key, the section or
@@ -57,3 +79,5 @@ public:
 private:
     std::filesystem::path m_file;
 };
+
+} // namespace vantrel

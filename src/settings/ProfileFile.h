@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class ProfileFile {
 public:
     enum class State { Missing, Read, TooLarge, Failed };
@@ -33,3 +35,5 @@ public:
     // new file; without it the new file gets a new file's usual ones.
     static bool Replace(const std::filesystem::path& target, std::string_view bytes, const Contents* replaced);
 };
+
+} // namespace vantrel

@@ -11,6 +11,11 @@
 #include <initializer_list>
 #include <iterator>
 
+using vantrel::ModuleModel;
+using vantrel::SettingsDialogTemplate;
+using vantrel::SettingsOwner;
+using vantrel::StationConfig;
+
 namespace {
 
 // A baud list's shown text as a number; an empty list reads as 0.

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
 struct ModuleModel;
+}
 
 class SET : public CDialog {
 public:
@@ -30,7 +32,7 @@ public:
     };
 
     // The dialog opens over `parent`; `owner` is told what OK changes.
-    SET(CDialog& parent, SettingsOwner& owner);
+    SET(CDialog& parent, vantrel::SettingsOwner& owner);
     void SetPortSources(PortSources sources) { m_sources = std::move(sources); }
 
     // Refills the port lists and shows the controls of the model selected
@@ -59,10 +61,10 @@ public:
 
     // The record's part of the station's settings, filled into `config`:
     // what the record does not hold (the test's values, the job) stays.
-    StationConfig Record(StationConfig config = {}) const;
+    vantrel::StationConfig Record(vantrel::StationConfig config = {}) const;
     // The record holds the record's part of `config`; a port without a
     // name keeps the name the record held.
-    void TakeRecord(const StationConfig& config);
+    void TakeRecord(const vantrel::StationConfig& config);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -74,7 +76,7 @@ private:
     void OnModelChanged();
     void OnPortOrBaudChanged();
     void OnRestartChanged();
-    void ShowRestartControls(const ModuleModel& model);
+    void ShowRestartControls(const vantrel::ModuleModel& model);
     // Whether every Custom text of the working copy stands for bytes; else
     // the dialog shows the first wrong one and says so.
     bool CustomTextsValid();
@@ -82,10 +84,10 @@ private:
     void TakePortNamesAndBauds();
     void SelectStoredPorts();
 
-    SettingsOwner& m_owner;
+    vantrel::SettingsOwner& m_owner;
     PortSources m_sources;
     // The record's values as the dialog shows and edits them.
-    StationConfig m_edit;
+    vantrel::StationConfig m_edit;
     // What changed while the dialog was open: OK stops a run before the
     // record changes under it.
     bool m_portsChanged = false;

@@ -3,6 +3,8 @@
 // settings layer never includes the window.
 #include <string>
 
+namespace vantrel {
+
 class SettingsOwner {
 public:
     // Offers the HOT start type or takes it away, as the chosen model wants.
@@ -19,3 +21,5 @@ public:
 protected:
     ~SettingsOwner() = default;
 };
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 const char* const kSection = "Setting";
@@ -61,6 +63,8 @@ StationConfig StationConfig::Read(const CINI& ini)
     for (std::size_t i = 0; i < kRestartTextKeys.size(); ++i)
         c.restartTexts[i] = ini.GetString(kSection, kRestartTextKeys[i], "");
     c.fixQualities = NonEmpty(ini.GetString(kSection, "FixQualities", ""));
+    c.stationName = ini.GetString(kSection, "Station", "");
+    c.operatorName = ini.GetString(kSection, "Operator", "");
     return c;
 }
 
@@ -130,3 +134,5 @@ vantrel::FixQualities StationConfig::Qualities() const
     const ModuleModel* chosen = ModuleModel::OfIndex(model);
     return chosen && chosen->ChoosesProtocol() ? vantrel::FixQualities::UpToRtk() : vantrel::FixQualities::Standard();
 }
+
+} // namespace vantrel

@@ -3,8 +3,8 @@
 // the twelve keys that every save writes, in their order, then the chosen
 // port names, then Talkers once it has been chosen, then what a module of
 // another make needs once it has been given: its restart protocol, the
-// operator's restart texts, and the fix qualities. TestTimes and JobID are
-// read but never written. Reading and writing go through a CINI that
+// operator's restart texts, and the fix qualities. TestTimes, JobID,
+// Station and Operator are read but never written. Reading and writing go through a CINI that
 // already points at the file; a save is one rewrite of the file.
 #include "nmea/FixQualities.h"
 #include "settings/CINI.h"
@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vantrel {
 
 struct StationConfig {
     int testTimes = 1;
@@ -41,6 +43,10 @@ struct StationConfig {
     vantrel::CustomRestart restartTexts;
     // "1,2,4": the GGA qualities that count as a fix; none: the model's own.
     std::optional<std::string> fixQualities;
+    // What a module's record names as its station and operator; empty: the
+    // host's name and the login name.
+    std::string stationName;
+    std::string operatorName;
 
     // Whether the receiver reads every system's talkers.
     bool AllTalkers() const { return talkers == "ALL"; }
@@ -75,3 +81,5 @@ struct StationConfig {
     // Whether the file now holds every value.
     bool Write(const CINI& ini) const;
 };
+
+} // namespace vantrel

@@ -5,7 +5,11 @@
 #include <string>
 #include <system_error>
 
+namespace vantrel {
+
 class LogWriteError : public std::system_error {
 public:
     explicit LogWriteError(int error) : std::system_error(error, std::generic_category(), "writing log.txt failed") {}
 };
+
+} // namespace vantrel

@@ -1,5 +1,7 @@
 #include "station/RunWorker.h"
 
+namespace vantrel {
+
 void RunWorker::Start(std::function<void()> body)
 {
     m_running = 1;
@@ -31,3 +33,5 @@ void RunWorker::Pause(std::chrono::milliseconds duration)
     std::unique_lock lock(m_pauseMutex);
     m_pauseWake.wait_for(lock, duration, [this] { return m_closing.load(); });
 }
+
+} // namespace vantrel

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace vantrel {
+
 class RunWorker {
 public:
     RunWorker() = default;
@@ -58,3 +60,5 @@ private:
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;
 };
+
+} // namespace vantrel

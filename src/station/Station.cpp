@@ -33,8 +33,12 @@ void Station::Publish(const std::function<void(StationListener&)>& event)
 
 void Station::Status(StatusLine::Level level, const std::string& text)
 {
-    if (level == StatusLine::Level::Fail && m_testing)
-        m_testFailed = true;
+    if (level == StatusLine::Level::Fail) {
+        if (m_testing)
+            m_testFailed = true;
+        std::lock_guard lock(m_failureMutex);
+        m_lastFailure = text;
+    }
     const StatusLine line{level, text};
     Publish([&](StationListener& l) { l.OnStatus(line); });
 }
@@ -162,6 +166,7 @@ void Station::Close()
     m_log.Close();
     m_run.SetModuleUp(false);
     ClosePorts();
+    EndRecord(RunOutcome::Aborted, "the station closed");
     if (m_testing) {
         m_testing = false;
         m_wireClock.Finish();

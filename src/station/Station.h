@@ -14,6 +14,7 @@
 // (an alert of the worker waits for them).
 #include "nmea/NmeaFramer.h"
 #include "nmea/NmeaReceiver.h"
+#include "records/TestPlan.h"
 #include "serial/CMySerial.h"
 #include "settings/BringUpStep.h"
 #include "settings/CINI.h"
@@ -21,6 +22,7 @@
 #include "settings/ModuleModel.h"
 #include "settings/StationConfig.h"
 #include "station/CRunnerProcess.h"
+#include "station/RunLedger.h"
 #include "station/RunWorker.h"
 #include "station/StationListener.h"
 #include "station/StationLog.h"
@@ -32,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 #include <initializer_list>
@@ -123,6 +126,31 @@ public:
     const std::vector<TrialRecord>& TrialRecords() const { return m_cycle.Records(); }
     bool TrialFileWritten() const { return m_cycle.FileWritten(); }
 
+    // ---- the record of the module tested (owner's thread) ----
+    // A run is one module: StartTest begins one when none is open, and the
+    // end of its last trial, Stop, a failure, a lost port or closing ends
+    // it, judged by the test plan, told in a status line and as
+    // OnRunEnded, and kept in results.db.
+    //
+    // The plan named by the operator; none: TestPlan.ini of the working
+    // directory, which a folder may lack.
+    void SetPlanFile(std::optional<std::filesystem::path> file) { m_planFile = std::move(file); }
+    // Reads the plan afresh: the refusal's text when it is malformed, and
+    // the plan in force is then kept. A test must not start on a refusal.
+    std::optional<std::string> LoadPlan();
+    const TestPlan& Plan() const { return m_plan; }
+    // The next module's serial number: why the plan refuses it, or empty
+    // when it is taken.
+    std::string SetModuleSerial(const std::string& serial);
+    // results.db; by default in the working directory.
+    void SetResultsPath(std::filesystem::path path) { m_ledger.SetDatabasePath(std::move(path)); }
+    // Begins the module's record before its bring-up, so that a failed
+    // bring-up is recorded too (the command line's test does so).
+    void BeginRecord();
+    // Ends the open record as aborted: a signal, the station closing.
+    void AbortRecord(const std::string& reason);
+    bool RecordOpen() const { return m_ledger.Open(); }
+
     // ---- the console (owner's thread) ----
     // Sends an AT command on the Main port or an NMEA sentence on the GPS
     // port, opening the model's ports first; upper-cased as typed.
@@ -191,6 +219,12 @@ private:
     // status line; kept for the trial records. Either thread.
     void AskIdentity();
     ModuleIdentity Identity() const;
+    // Ends the open record: `forced` with its reason, else as judged. Either thread.
+    void EndRecord(std::optional<RunOutcome> forced, const std::string& reason);
+    // Ends it as an error, for the reason of the last fail line.
+    void EndRecordInError();
+    void TellStore(const std::optional<std::string>& problem);
+    std::string LastFailure() const;
     void TrialTimedOut();
     void TrialPassed();
     void RestartForNextTrial(int timeLimit, int testTimes);
@@ -259,6 +293,17 @@ private:
     // The identity of the run's module, and the last one told.
     ModuleIdentity m_identity;
     ModuleIdentity m_identityTold;
+
+    // The record of the module under test.
+    RunLedger m_ledger;
+    std::optional<std::filesystem::path> m_planFile;
+    TestPlan m_plan;
+    std::string m_serial;
+    // The last fail line, for the reason of a run that ends in an error.
+    mutable std::mutex m_failureMutex;
+    std::string m_lastFailure;
+    // The module refused a restart during the test.
+    std::atomic<bool> m_restartRefused{false};
 
     std::mutex m_firstFixMutex;
     std::condition_variable m_fixNoted;

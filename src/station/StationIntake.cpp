@@ -20,6 +20,7 @@ void Station::StartNmeaIntake()
 void Station::TakeNmeaRead(const std::string& read)
 {
     m_log.Write(read);
+    m_ledger.Capture(read);
     if (!read.empty())
         Publish([&](StationListener& l) { l.OnRaw(read); });
     for (const std::string& piece : m_nmeaFramer.Cut(read))

@@ -11,6 +11,7 @@
 // replies. A listener must therefore take events from both threads at once
 // and must not wait for the thread that calls the station.
 #include "nmea/ReceiverState.h"
+#include "records/TestRun.h"
 #include "station/StationPhase.h"
 #include "stats/TrialRecord.h"
 
@@ -66,6 +67,11 @@ public:
     virtual void OnTrial(const TrialRecord& /*record*/, const TrialTotals& /*totals*/) {}
     virtual void OnTestEnded(TestOutcome /*outcome*/) {}
     virtual void OnConsoleReply(const ConsoleReply& /*reply*/) {}
+    // A module's run ended: its record as judged and kept.
+    virtual void OnRunEnded(const TestRun& /*run*/) {}
+    // results.db could not be opened or written: told once, until it works
+    // again; the test goes on and ttff.csv keeps every trial.
+    virtual void OnResultsProblem(const std::string& /*text*/) {}
 
 protected:
     ~StationListener() = default;

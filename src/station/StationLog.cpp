@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace vantrel {
+
 std::string StationLog::Header(const std::tm& date)
 {
     const std::string stars(40, '*');
@@ -59,3 +61,5 @@ void StationLog::Write(std::string_view text)
     if (!written)
         throw LogWriteError(errno != 0 ? errno : EIO);
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class StationLog {
 public:
     StationLog() = default;
@@ -40,3 +42,5 @@ private:
     std::atomic<bool> m_logOpen{false};
     std::function<std::tm()> m_dateSource;
 };
+
+} // namespace vantrel

@@ -55,6 +55,7 @@ void Station::StopRun()
     m_run.SetRunning(false);
     EnterFrom({StationPhase::BringingUp, StationPhase::Reading, StationPhase::Testing, StationPhase::Failed},
               StationPhase::Stopping);
+    EndRecord(RunOutcome::Aborted, "Stop");
     // The reading loop sees the cleared flag within this pause; the owner's
     // thread stays served meanwhile.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -96,6 +97,8 @@ void Station::FailRun()
     // No port is open any longer: Start asks for Run again.
     m_run.SetModuleUp(false);
     EnterFrom({StationPhase::BringingUp, StationPhase::Reading, StationPhase::Testing}, StationPhase::Failed);
+    // The module's record ends here; a test under way ends at its next tick.
+    EndRecordInError();
 }
 
 bool Station::CopyPortNames(const StationConfig& settings, std::span<const ModuleModel::PortOpening> openings)

@@ -86,8 +86,11 @@ std::string LocalTimeNow()
 void Station::StartTest(int startType, int timeLimit)
 {
     const int resetMode = m_cycle.ChooseStartType(startType);
+    if (!m_ledger.Open())
+        BeginRecord();
     if (Identity().Empty())
         AskIdentity();
+    TellStore(m_ledger.Started(m_cycle.StartTypeName()));
     if (RestartOf(Model()) != ModuleModel::Restart::Runner) {
         const std::string head = Format("$PSRF101,-2686700,-4304200,3851624,96000,497260,921,12,%d", resetMode);
         m_cycle.SetRestartCommand(AddNmeaChecksum(head));
@@ -116,6 +119,7 @@ void Station::StopTest()
     InfoLine(kTestStop);
     if (was)
         Publish([](StationListener& l) { l.OnTestEnded(TestOutcome::Stopped); });
+    EndRecord(RunOutcome::Aborted, "Stop");
 }
 
 void Station::RunnerBackToJob()
@@ -200,6 +204,7 @@ bool Station::SendProtocolRestart(const RestartProtocol& protocol, int timeLimit
         m_wireClock.RestartedAt(*written);
     if (const std::optional<int> result = protocol.AckResult(received, type); result && *result != 0) {
         m_wireClock.Finish();
+        m_restartRefused = true;
         Fail("[FAIL:] Module Restart fail!Please check.");
         Info(Format("[INFO:] The module refused the restart: %s result %d.", protocol.ack, *result));
         return false;
@@ -321,6 +326,12 @@ void Station::EndTest(TestOutcome outcome)
     RunnerBackToJob();
     EnterFrom({StationPhase::Testing}, StationPhase::Reading);
     Publish([outcome](StationListener& l) { l.OnTestEnded(outcome); });
+    if (m_run.PortLost())
+        EndRecordInError();
+    else if (m_restartRefused)
+        EndRecord(RunOutcome::Error, "the module refused the restart");
+    else
+        EndRecord(std::nullopt, "");
 }
 
 // ---- the trial records -----------------------------------------------------------
@@ -408,6 +419,7 @@ const TrialRecord& Station::RecordTrial(bool passed)
         record.checksumErrors = wire.checksumErrors;
     }
     m_cycle.Keep(record);
+    TellStore(m_ledger.AddTrial(record));
     return m_cycle.Records().back();
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vantrel {
+
 namespace {
 
 // The limit in ticks, in a type that holds any limit a file or an edit gives.
@@ -108,3 +110,5 @@ void TtffCycle::Keep(const TrialRecord& record)
     if (!TrialCsv::Append("ttff.csv", record))
         m_trialFileWritten = false;
 }
+
+} // namespace vantrel

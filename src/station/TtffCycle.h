@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class TtffCycle {
 public:
     enum class Verdict { None, TimedOut, Passed };
@@ -82,3 +84,5 @@ private:
     std::vector<TrialRecord> m_trialRecords;
     bool m_trialFileWritten = true;
 };
+
+} // namespace vantrel

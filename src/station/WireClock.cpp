@@ -1,5 +1,7 @@
 #include "station/WireClock.h"
 
+namespace vantrel {
+
 void WireClock::Arm(bool chipReportDecidesFix, Talkers talkers, const vantrel::FixQualities& qualities)
 {
     std::lock_guard lock(m_mutex);
@@ -38,11 +40,12 @@ void WireClock::Take(std::uint64_t offset, std::string_view text, const ArrivalO
     if (offset != m_nextOffset)
         m_framer.Clear();
     m_nextOffset = offset + text.size();
-    // The pieces follow each other from the kept tail on, one CR apart.
-    std::uint64_t pieceStart = offset - m_framer.Tail().size();
-    for (const std::string& piece : m_framer.Cut(text)) {
-        const std::uint64_t start = pieceStart;
-        pieceStart += piece.size() + 1;
+    // The framer cuts the kept tail and the text put together.
+    const std::uint64_t cutStart = offset - m_framer.Tail().size();
+    const std::vector<std::string>& pieces = m_framer.Cut(text);
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        const std::string& piece = pieces[index];
+        const std::uint64_t start = cutStart + m_framer.PieceStart(index);
         Sighting sighting = Decode(piece);
         const std::size_t dollar = piece.find('$');
         if (dollar == std::string::npos)
@@ -111,3 +114,5 @@ WireClock::Trial WireClock::Finish()
     trial.timed = true;
     return trial;
 }
+
+} // namespace vantrel

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 class WireClock {
 public:
     using Clock = std::chrono::steady_clock;
@@ -76,3 +78,5 @@ private:
     bool m_fixGone = false;
     bool m_fixBack = false;
 };
+
+} // namespace vantrel

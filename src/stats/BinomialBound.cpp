@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace vantrel {
+
 double BinomialBound::UpperTail(int k, int n, double p)
 {
     if (k <= 0)
@@ -51,3 +53,5 @@ int BinomialBound::TrialsNeeded(double rate, double confidence)
         return 0;
     return static_cast<int>(std::ceil(std::log(1 - confidence) / std::log(rate) - 1e-9));
 }
+
+} // namespace vantrel

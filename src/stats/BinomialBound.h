@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vantrel {
+
 // One-sided lower confidence bound of a success probability from k
 // successes in n independent trials: the Clopper-Pearson (exact) bound, the
 // p at which k or more successes have probability 1 - confidence. It never
@@ -14,3 +17,5 @@ public:
     // no number does (a rate of 1).
     static int TrialsNeeded(double rate, double confidence);
 };
+
+} // namespace vantrel

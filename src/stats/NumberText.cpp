@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace vantrel {
+
 std::string NumberText::Shortest(double value)
 {
     char text[32];
@@ -26,3 +28,5 @@ std::optional<double> NumberText::Parse(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class NumberText {
 public:
     // The shortest text that reads back as the same double.
@@ -14,3 +16,5 @@ public:
     // The whole text as a finite number; nothing for anything else.
     static std::optional<double> Parse(std::string_view text);
 };
+
+} // namespace vantrel

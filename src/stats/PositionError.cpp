@@ -7,6 +7,8 @@
 #include <cmath>
 #include <sstream>
 
+namespace vantrel {
+
 namespace {
 
 constexpr double kSemiMajor = 6378137.0;
@@ -81,3 +83,5 @@ std::optional<double> PositionError::Cep(const std::vector<double>& sortedHorizo
 {
     return TtffStatistics::Percentile(sortedHorizontalErrors, p);
 }
+
+} // namespace vantrel

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct FixError {
     double horizontal = 0;            // metres
     std::optional<double> vertical;   // metres, up positive
@@ -35,3 +37,5 @@ public:
     // CEP50); none without any.
     static std::optional<double> Cep(const std::vector<double>& sortedHorizontalErrors, double p);
 };
+
+} // namespace vantrel

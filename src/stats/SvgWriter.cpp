@@ -3,6 +3,8 @@
 #include "stats/NumberText.h"
 #include "stats/Utf8.h"
 
+namespace vantrel {
+
 namespace {
 
 std::string N(double value)
@@ -83,3 +85,5 @@ std::string SvgWriter::Escape(const std::string& text)
     }
     return escaped;
 }
+
+} // namespace vantrel

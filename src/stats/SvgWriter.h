@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace vantrel {
+
 class SvgWriter {
 public:
     // Writes the document's head; End writes its tail.
@@ -27,3 +29,5 @@ public:
 private:
     std::ostream& m_out;
 };
+
+} // namespace vantrel

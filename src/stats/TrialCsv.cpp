@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+namespace vantrel {
+
 namespace {
 
 // "systems" came last, after files of the first twelve were written: rows
@@ -55,19 +57,6 @@ std::optional<SystemCount> ParseSystem(const std::string& word)
             return std::nullopt;
     }
     return count;
-}
-
-std::string Quoted(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (const char c : field) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 // The text with each control character (a line end among them) as U+FFFD.
@@ -220,6 +209,19 @@ TrialRecord ParseRecord(const RowReader& row)
 
 } // namespace
 
+std::string TrialCsv::Quoted(const std::string& field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 std::string TrialCsv::Header()
 {
     std::string header;
@@ -310,3 +312,5 @@ std::vector<TrialRecord> TrialCsv::ReadFile(const std::string& path)
     FileInput in(path);
     return Read(in.Stream(), path);
 }
+
+} // namespace vantrel

@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class TrialCsv {
 public:
+    // The field as a CSV row holds it: in quotes, its quotes doubled, when
+    // it has a comma, a quote or a line end; as it is otherwise.
+    static std::string Quoted(const std::string& field);
     static std::string Header();
     static std::string Row(const TrialRecord& record);
     // Appends the record to the file, with the header first when the file is
@@ -31,3 +36,5 @@ public:
                                std::size_t limit = SIZE_MAX);
     static std::vector<TrialRecord> ReadFile(const std::string& path);
 };
+
+} // namespace vantrel

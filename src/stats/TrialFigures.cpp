@@ -7,6 +7,8 @@
 #include <limits>
 #include <numeric>
 
+namespace vantrel {
+
 namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
@@ -113,3 +115,5 @@ int TrialFigures::Within(double seconds) const
     return static_cast<int>(
         std::count_if(m_trials.begin(), m_trials.end(), [&](const Trial& t) { return t.ttff <= seconds; }));
 }
+
+} // namespace vantrel

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vantrel {
+
 // The statistics of one group of trials, with the position errors of their fixes.
 struct TrialGroup {
     TtffSummary summary;
@@ -66,3 +68,5 @@ private:
     Labels m_startTypes;
     Labels m_stations;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct GeoPosition {
     double latitude = 0;  // degrees, north positive
     double longitude = 0; // degrees, east positive
@@ -54,3 +56,5 @@ struct TrialRecord {
 
     bool operator==(const TrialRecord&) const = default;
 };
+
+} // namespace vantrel

@@ -8,6 +8,8 @@
 #include <optional>
 #include <unordered_map>
 
+namespace vantrel {
+
 namespace {
 
 constexpr double kWidth = 900;
@@ -174,3 +176,5 @@ void TtffChart::Write(const TtffReport& report, std::ostream& out)
     }
     svg.End();
 }
+
+} // namespace vantrel

@@ -6,8 +6,12 @@
 
 #include <ostream>
 
+namespace vantrel {
+
 class TtffChart {
 public:
     // Writes the chart as an SVG document; throws as the report's figures do.
     static void Write(const TtffReport& report, std::ostream& out);
 };
+
+} // namespace vantrel

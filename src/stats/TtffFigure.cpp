@@ -1,5 +1,7 @@
 #include "stats/TtffFigure.h"
 
+namespace vantrel {
+
 std::string TtffFigureText(TtffFigure figure)
 {
     return figure == TtffFigure::Wire ? "wire" : "ticks";
@@ -13,3 +15,5 @@ std::optional<TtffFigure> ParseTtffFigure(const std::string& text)
         return TtffFigure::Wire;
     return std::nullopt;
 }
+
+} // namespace vantrel

@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+namespace vantrel {
+
 enum class TtffFigure { Ticks, Wire };
 
 // "ticks" or "wire".
 std::string TtffFigureText(TtffFigure figure);
 // The figure named "ticks" or "wire"; none for anything else.
 std::optional<TtffFigure> ParseTtffFigure(const std::string& text);
+
+} // namespace vantrel

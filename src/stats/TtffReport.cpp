@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace vantrel {
+
 namespace {
 
 using nlohmann::json;
@@ -199,6 +201,14 @@ std::optional<TtffVerdict> TtffReport::Verdict() const
 nlohmann::json TtffReport::TrialJson(const TrialRecord& r) const
 {
     const auto error = ErrorOf(r);
+    json trial = RecordJson(r);
+    trial["error_2d_m"] = error ? json(error->horizontal) : json(nullptr);
+    trial["error_3d_m"] = error ? Optional(error->threeD) : json(nullptr);
+    return trial;
+}
+
+nlohmann::json TtffReport::RecordJson(const TrialRecord& r)
+{
     json trial = {{"trial", r.trial},
                   {"start_type", r.startType},
                   {"model", r.model},
@@ -210,8 +220,6 @@ nlohmann::json TtffReport::TrialJson(const TrialRecord& r) const
                   {"avg_cn0_dbhz", Optional(r.averageCn0)},
                   {"used_sats", r.usedSatellites},
                   {"first_fix", PositionJson(r.firstFix)},
-                  {"error_2d_m", error ? json(error->horizontal) : json(nullptr)},
-                  {"error_3d_m", error ? Optional(error->threeD) : json(nullptr)},
                   {"wire_ttff_ms", Optional(r.wireTtffMs)},
                   {"no_fix_ms", Optional(r.noFixMs)},
                   {"chip_ttff_s", Optional(r.chipTtff)},
@@ -368,3 +376,5 @@ std::vector<std::string> TtffReport::SummaryLines() const
         lines.push_back("verdict" + figure + ": " + verdict->Line());
     return lines;
 }
+
+} // namespace vantrel

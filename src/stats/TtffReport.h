@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ReportOptions {
     std::optional<GeoPosition> reference;
     std::optional<VerdictCriteria> criteria;
@@ -80,6 +82,9 @@ public:
     std::vector<std::string> SummaryLines() const;
 
     static std::string StationOf(const TrialRecord& record) { return record.model + " " + record.port; }
+    // The record's own fields as a report's "trials" hold them, without the
+    // position error, which takes the report's reference.
+    static nlohmann::json RecordJson(const TrialRecord& record);
 
 private:
     nlohmann::json TrialJson(const TrialRecord& record) const;
@@ -90,3 +95,5 @@ private:
     ReportOptions m_options;
     mutable std::optional<TrialFigures> m_figures;
 };
+
+} // namespace vantrel

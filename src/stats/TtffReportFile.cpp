@@ -16,6 +16,8 @@
 #include <ostream>
 #include <stdexcept>
 
+namespace vantrel {
+
 namespace {
 
 std::string Extension(const std::string& path)
@@ -114,3 +116,5 @@ TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& op
         merged.stationVersion = options.stationVersion;
     return stored.WithOptions(std::move(merged));
 }
+
+} // namespace vantrel

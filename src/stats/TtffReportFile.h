@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 class TtffReportFile {
 public:
     // True for a name ending in .csv, .json or .svg (any case).
@@ -18,3 +20,5 @@ public:
     // the given ones win where set). Throws std::runtime_error.
     static TtffReport Read(const std::string& path, const ReportOptions& options);
 };
+
+} // namespace vantrel

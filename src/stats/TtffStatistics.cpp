@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+namespace vantrel {
+
 std::optional<double> TtffStatistics::Percentile(const std::vector<double>& values, double p)
 {
     if (values.empty())
@@ -49,3 +51,5 @@ TtffSummary TtffStatistics::Summarise(std::vector<double> passTtffs, int trials,
     summary.stddev = StandardDeviation(passTtffs);
     return summary;
 }
+
+} // namespace vantrel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct TtffSummary {
     std::string label; // the start type, or what the records were grouped by
     int trials = 0;
@@ -32,3 +34,5 @@ public:
     // after these TTFFs (in any order); the other trials timed out.
     static TtffSummary Summarise(std::vector<double> passTtffs, int trials, const std::string& label);
 };
+
+} // namespace vantrel

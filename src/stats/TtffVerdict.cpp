@@ -3,6 +3,8 @@
 #include "stats/BinomialBound.h"
 #include "stats/NumberText.h"
 
+namespace vantrel {
+
 TtffVerdict TtffVerdict::Evaluate(int trials, int within, const VerdictCriteria& criteria)
 {
     TtffVerdict verdict;
@@ -28,3 +30,5 @@ std::string TtffVerdict::Line() const
         line += "; even without a miss " + std::to_string(trialsNeeded) + " trials are needed";
     return line;
 }
+
+} // namespace vantrel

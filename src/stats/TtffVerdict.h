@@ -6,6 +6,8 @@
 // reaches the rate. A timeout is a trial that missed.
 #include <string>
 
+namespace vantrel {
+
 struct VerdictCriteria {
     double passTtff = 0;      // seconds
     double passRate = 0.95;   // required share, 0..1
@@ -25,3 +27,5 @@ struct TtffVerdict {
     // "PASS: ..." or "FAIL: ...", one line, no line end.
     std::string Line() const;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 Utf8::Character Utf8::At(std::string_view text, std::size_t at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -51,3 +53,5 @@ void Utf8::Append(std::string& out, char32_t code)
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace vantrel {
+
 class Utf8 {
 public:
     struct Character {
@@ -20,3 +22,5 @@ public:
     // The character in UTF-8.
     static void Append(std::string& out, char32_t code);
 };
+
+} // namespace vantrel

@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+using vantrel::ReadFileBytes;
+using vantrel::ScopedWorkDir;
+
 using namespace std::chrono_literals;
 
 namespace {

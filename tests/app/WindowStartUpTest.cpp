@@ -15,6 +15,11 @@
 #include <sstream>
 #include <vector>
 
+using vantrel::Process;
+using vantrel::ReadFileBytes;
+using vantrel::ScopedWorkDir;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using vantrel::CaptureReads;
+
 namespace {
 
 using Reads = std::vector<std::string>;

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+using vantrel::EpochMonitor;
+using vantrel::ReceiverEpoch;
+using vantrel::StationConfig;
+
 namespace {
 
 // Two epochs that differ in every value the monitor gives, then the time of

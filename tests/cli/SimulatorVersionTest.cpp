@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+using vantrel::DeviceEntry;
+using vantrel::ScopedWorkDir;
+using vantrel::SimulatorVersion;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 TEST(SimulatorVersionTest, APortOfASimulatedModuleHasItsVersion)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+using vantrel::StationEntry;
+using vantrel::StationsFile;
+
 namespace {
 
 TEST(StationsFileTest, EachStationBecomesTheOptionsOfItsTest)

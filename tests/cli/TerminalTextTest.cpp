@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::TerminalText;
+
 namespace {
 
 TEST(TerminalTextTest, ControlsAndStrayBytesArePrintedAsHex)

@@ -11,6 +11,12 @@
 #include <mutex>
 #include <thread>
 
+using vantrel::MainDialogTemplate;
+using vantrel::Point;
+using vantrel::SatChannel;
+using vantrel::SatTable;
+using vantrel::SkyMarks;
+
 namespace {
 
 constexpr int kWidth = 290;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class RecordingCanvas : public ICanvas {
+class RecordingCanvas : public vantrel::ICanvas {
 public:
     static std::string Colour(COLORREF c)
     {

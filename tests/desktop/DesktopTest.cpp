@@ -24,7 +24,47 @@ std::vector<std::string> Children()
     return children;
 }
 
+std::string Describe(const nlohmann::json& widget)
+{
+    return std::string(widget.value("class", "")) + " " + std::to_string(widget.value("controlId", -1)) + " \"" +
+           widget.value("text", "").substr(0, 40) + "\"";
+}
+
+// A closed editable list too narrow for its text (a port's path) shows the
+// text's end, where a port name tells ports apart, and the whole as a tip.
+bool ShowsEndAndTip(const nlohmann::json& control)
+{
+    return control.value("showsEnd", false) && control.value("toolTip", "") == control.value("text", "");
+}
+
 } // namespace
+
+std::vector<std::string> LayoutFaults(const UiSnapshot& ui, const std::string& window)
+{
+    std::vector<std::string> faults;
+    const auto controls = ui.Controls(window);
+    for (const nlohmann::json* control : controls) {
+        const ProbeRect place(control->at("geometry"));
+        if (ProbeRect(control->at("visible")) != place)
+            faults.push_back(Describe(*control) + " is cut off by the window's edge");
+        if (control->value("fits", nlohmann::json()) == false && !ShowsEndAndTip(*control))
+            faults.push_back(Describe(*control) + ": its text does not fit");
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const nlohmann::json& a = *controls[i];
+            const nlohmann::json& b = *controls[j];
+            if (a.value("class", "") == "QGroupBox" || b.value("class", "") == "QGroupBox")
+                continue;
+            const ProbeRect ra(a.at("geometry"));
+            const ProbeRect rb(b.at("geometry"));
+            const bool overlap = ra.x < rb.Right() && rb.x < ra.Right() && ra.y < rb.Bottom() && rb.y < ra.Bottom();
+            if (overlap)
+                faults.push_back(Describe(a) + " and " + Describe(b) + " overlap");
+        }
+    }
+    return faults;
+}
 
 void DesktopTest::Start(double scale, const std::vector<std::string>& simArgs, const std::string& model)
 {

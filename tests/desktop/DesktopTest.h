@@ -22,6 +22,11 @@ namespace vantrel::desktop {
 inline constexpr auto kBringUpBound = std::chrono::seconds(60);
 inline const std::string kNmeaPass = "[INFO:] GPS NMEA output pass!";
 
+// Controls of `window` cut off by a sibling control or by the window's
+// edge, and texts that do not fit their controls. Group boxes only frame
+// the others.
+std::vector<std::string> LayoutFaults(const UiSnapshot& ui, const std::string& window);
+
 class DesktopTest : public ::testing::Test {
 protected:
     void TearDown() override;

@@ -24,12 +24,29 @@ std::vector<double> TrueTtffs(const std::filesystem::path& truth)
     return ttffs;
 }
 
+// A passed trial's status line; the module's verdict ("[PASS:] Module: PASS")
+// follows the last one.
+bool IsTrialPass(const std::string& line)
+{
+    return line.rfind("[PASS:] [", 0) == 0;
+}
+
 double BookedTtff(const std::string& passLine)
 {
     static const std::regex kPass(R"(\[PASS:\] \[\d+ T\]TTFF  (\d+\.\d)s, AVG TTFF: \d+\.\ds)");
     std::smatch m;
     EXPECT_TRUE(std::regex_match(passLine, m, kPass)) << passLine;
     return m.empty() ? -1 : std::stod(m[1]);
+}
+
+// The report once `trials` trials have been booked, passed or failed.
+std::optional<UiSnapshot> WaitForTrials(const DesktopStation& station, std::size_t trials)
+{
+    return station.WaitFor(
+        [trials](const UiSnapshot& ui) {
+            return DesktopStation::CountStatus(ui, "[PASS:]") + DesktopStation::CountStatus(ui, "[FAIL:]") >= trials;
+        },
+        90s);
 }
 
 TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeyboard)
@@ -42,15 +59,11 @@ TEST_F(DesktopTest, SettingsRunAndATtffTestOfTwoTrialsChosenWithTheMouseAndKeybo
     ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
 
     // Two trials of 1.5 s each, with their restarts: far less than the bound.
-    const auto done = Station().WaitFor(
-        [](const UiSnapshot& ui) {
-            return DesktopStation::CountStatus(ui, "[PASS:]") + DesktopStation::CountStatus(ui, "[FAIL:]") >= 2;
-        },
-        90s);
+    const auto done = WaitForTrials(Station(), 2);
     ASSERT_TRUE(done) << ::testing::PrintToString(StatusLines());
     std::vector<double> booked;
     for (const auto& line : done->Lines(kMainWindow, 1017))
-        if (line.rfind("[PASS:]", 0) == 0)
+        if (IsTrialPass(line))
             booked.push_back(BookedTtff(line));
     ASSERT_EQ(booked.size(), 2u) << ::testing::PrintToString(StatusLines());
     EXPECT_EQ(done->Text(kMainWindow, 1034).rfind("[2 Times]", 0), 0u) << done->Text(kMainWindow, 1034);
@@ -98,11 +111,7 @@ TEST_F(DesktopTest, AModuleOfAnotherMakeIsRestartedByTheProtocolChosenInTheSetti
     ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
 
     // One trial of 1.5 s with its restart: far less than the bound.
-    const auto done = Station().WaitFor(
-        [](const UiSnapshot& ui) {
-            return DesktopStation::CountStatus(ui, "[PASS:]") + DesktopStation::CountStatus(ui, "[FAIL:]") >= 1;
-        },
-        90s);
+    const auto done = WaitForTrials(Station(), 1);
     ASSERT_TRUE(done) << ::testing::PrintToString(StatusLines());
     EXPECT_EQ(DesktopStation::CountStatus(*done, "[PASS:] [1 T]TTFF"), 1u) << ::testing::PrintToString(StatusLines());
     // The module's truth: a fix lost on PMTK's cold restart and found again
@@ -110,7 +119,7 @@ TEST_F(DesktopTest, AModuleOfAnotherMakeIsRestartedByTheProtocolChosenInTheSetti
     const std::vector<simtest::TruthFix> truth = simtest::TrialFixes(Station().TruthFile(), "PMTK103");
     ASSERT_EQ(truth.size(), 1u);
     for (const auto& line : done->Lines(kMainWindow, 1017)) {
-        if (line.rfind("[PASS:]", 0) == 0) {
+        if (IsTrialPass(line)) {
             EXPECT_NEAR(BookedTtff(line), truth[0].interval, 1.0);
         }
     }

@@ -163,14 +163,15 @@ TEST_F(CliLifecycleTest, AVanishedModuleEndsMonitorAndTtffAtOnceWithOneLine)
         const char* name;
         std::vector<std::string> command;
         std::vector<std::string> sim;
+        int status; // ttff's module ends in an error: 3
     };
     // Neither would end by itself for minutes: monitor runs 600 s, and the
     // module without a fix keeps each of the three trials to its limit.
     const Row rows[] = {
         {"monitor", {"monitor", "--seconds", "600", "--model", "RX20"},
-         {"--model", "RX20", "--time-scale", "4", "--seed", "3"}},
+         {"--model", "RX20", "--time-scale", "4", "--seed", "3"}, 1},
         {"ttff through the RX10's reset", {"ttff", "--start", "cold", "--limit", "120", "--trials", "3", "--model", "RX10"},
-         {"--model", "RX10", "--time-scale", "20", "--seed", "1", "--no-fix"}},
+         {"--model", "RX10", "--time-scale", "20", "--seed", "1", "--no-fix"}, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,7 +195,7 @@ TEST_F(CliLifecycleTest, AVanishedModuleEndsMonitorAndTtffAtOnceWithOneLine)
         // The loss shows within the read that finds it (about 2 s); the
         // bound leaves room for a loaded machine, far below the minutes
         // either would run on.
-        EXPECT_EQ(cli.Wait(45s), 1);
+        EXPECT_EQ(cli.Wait(45s), row.status);
         const auto lines = cli.Lines();
         const std::string printed = ::testing::PrintToString(lines);
         EXPECT_EQ(CountOf(lines, "[FAIL:] GPS port " + ports.at("gps") + " lost: the device hung up"), 1u)

@@ -123,9 +123,12 @@ TEST_F(CliRestartProtocolTest, ARefusedRestartFailsWithItsResult)
 {
     const Ports ports = StartModule("pair", {"--pair-result", "3"});
     const CliResult result = Ttff(ports, {"--restart", "pair"}, "cold", 1, 2);
-    EXPECT_EQ(result.status, 1);
+    // The module's record ends in an error: status 3.
+    EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(Has(result, "[FAIL:] Module Restart fail!Please check.")) << ::testing::PrintToString(result.lines);
     EXPECT_TRUE(Has(result, "[INFO:] The module refused the restart: PAIR001 result 3."));
+    EXPECT_TRUE(Has(result, "[FAIL:] Module: ERROR, the module refused the restart"))
+        << ::testing::PrintToString(result.lines);
 }
 
 } // namespace

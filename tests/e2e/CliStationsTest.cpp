@@ -146,7 +146,8 @@ TEST_F(CliStationsTest, AStationThatNeverComesUpFailsTheTest)
 
     const nlohmann::json report = Report();
     EXPECT_EQ(report["stations"][0]["trials"], 0);
-    EXPECT_EQ(report["stations"][0]["exit_status"], 1);
+    // The silent module's record ends in an error.
+    EXPECT_EQ(report["stations"][0]["exit_status"], 3);
     EXPECT_EQ(report["stations"][1]["trials"], 2);
     EXPECT_EQ(report["trials"].size(), 2u);
 }

@@ -74,11 +74,13 @@ TEST_F(CliTtffTest, EveryModelPassesAgainstTheModule)
         const CliResult result = Ttff(PortOptions(model, ports), {"--start", "cold", "--limit", "30", "--trials", "1"});
         EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
         const auto status = StatusOf(result);
-        ASSERT_GE(status.size(), 2u);
-        EXPECT_EQ(status.end()[-2].rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.end()[-2];
+        ASSERT_GE(status.size(), 3u);
+        EXPECT_EQ(status.end()[-3].rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.end()[-3];
         // Every model's trial, the runner's too, is timed on the wire.
-        EXPECT_EQ(status.back().rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << status.back();
-        EXPECT_EQ(status.back().find("not measured"), std::string::npos) << status.back();
+        EXPECT_EQ(status.end()[-2].rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << status.end()[-2];
+        EXPECT_EQ(status.end()[-2].find("not measured"), std::string::npos) << status.end()[-2];
+        // The module's verdict ends the test.
+        EXPECT_EQ(status.back(), "[PASS:] Module: PASS");
         EndCase();
     }
 }
@@ -91,8 +93,8 @@ TEST_F(CliTtffTest, AMultiSystemModulePassesWhenEveryTalkerIsRead)
     const CliResult result = Ttff(options, {"--start", "cold", "--limit", "30", "--trials", "2"});
     EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
     const auto status = StatusOf(result);
-    ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status.end()[-2].rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.end()[-2];
+    ASSERT_GE(status.size(), 3u);
+    EXPECT_EQ(status.end()[-3].rfind("[PASS:] [2 T]TTFF  ", 0), 0u) << status.end()[-3];
     // Each trial records its satellites by system at the first fix.
     for (const TrialRecord& record : TrialCsv::ReadFile((WorkDir().Path() / "ttff.csv").string())) {
         std::string systems;
@@ -111,23 +113,24 @@ TEST_F(CliTtffTest, ASilentModuleAndOneWithoutFixFailWithTheirLines)
     struct Row {
         const char* name;
         const char* fault;
+        int exitStatus; // the module's outcome: 3 ERROR, 1 FAIL
         std::vector<std::string> status; // the status lines printed, in order
     };
     const std::vector<Row> rows = {
-        {"silent", "--silent",
+        {"silent", "--silent", 3,
          {"[INFO:] Please Open module power,connecting...", "[INFO:] 'AT' command Test com port!",
-          "[FAIL:] Connect Module fail!please retry."}},
-        {"no fix", "--no-fix",
+          "[FAIL:] Connect Module fail!please retry.", "[FAIL:] Module: ERROR, Connect Module fail!please retry."}},
+        {"no fix", "--no-fix", 1,
          {"[INFO:] Please Open module power,connecting...", "[INFO:] 'AT' command Test com port!",
           "[INFO:] AT+CGPSPWR=1 Power on!", "[INFO:] AT+CGPSRST=0 Module reset!",
           "[INFO:] Waitting for GPS NMEA output...", "[INFO:] GPS NMEA output pass!",
-          "[FAIL:] [1 T]Cold Start TTFF test timeout!"}},
+          "[FAIL:] [1 T]Cold Start TTFF test timeout!", "[FAIL:] Module: FAIL, 1 of 1 trials timed out"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Ports ports = StartSim({"--model", "RX10", row.fault, "--time-scale", "20", "--seed", "1"});
         const CliResult result = Ttff(PortOptions("RX10", ports), {"--start", "cold", "--limit", "1", "--trials", "1"});
-        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.status, row.exitStatus);
         EXPECT_EQ(StatusOf(result), row.status) << ::testing::PrintToString(result.lines);
         EndCase();
     }

@@ -75,8 +75,10 @@ TEST_F(TtffTest, PassesAreBookedWithTheirAverageAgainstTheModule)
     PressStart(kCold, 30, 2);
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 60s));
 
-    const auto passes = LinesStarting("[PASS:]");
+    const auto passes = LinesStarting("[PASS:] [");
     ASSERT_EQ(passes.size(), 2u) << ::testing::PrintToString(StatusLines());
+    // The module's verdict ends the test.
+    EXPECT_EQ(LastStatusLine(), "[PASS:] Module: PASS");
     EXPECT_EQ(passes[0].rfind("[PASS:] [1 T]", 0), 0u);
     EXPECT_EQ(passes[1].rfind("[PASS:] [2 T]", 0), 0u);
     const auto [first, firstAverage] = PassFigures(passes[0]);
@@ -158,7 +160,8 @@ TEST_F(TtffTest, ATrialWithoutFixTimesOutAndEndsTheTest)
     PressStart(kWarm, 1, 1);
     // One second of time limit and a tick; the restart exchange comes first.
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
-    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] [1 T]Warm Start TTFF test timeout!"});
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[FAIL:] [1 T]Warm Start TTFF test timeout!",
+                                                       "[FAIL:] Module: FAIL, 1 of 1 trials timed out"}));
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[1 Times]  [TTFF timeout!]");
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
 }
@@ -172,7 +175,8 @@ TEST_F(TtffTest, AModuleThatKeepsItsFixThroughTheRestartTimesOutEachTrial)
     // Two trials of one second and a tick each, and their restart exchanges.
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
     EXPECT_EQ(StatusLines(), (std::vector<std::string>{"[FAIL:] [1 T]Warm Start TTFF test timeout!",
-                                                       "[FAIL:] [2 T]Warm Start TTFF test timeout!"}));
+                                                       "[FAIL:] [2 T]Warm Start TTFF test timeout!",
+                                                       "[FAIL:] Module: FAIL, 2 of 2 trials timed out"}));
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[2 Times]  [TTFF timeout!]");
     EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
     EXPECT_TRUE(Window().Station().Fixed()) << "the module kept its fix";
@@ -201,7 +205,8 @@ TEST_F(TtffTest, StopDuringATestEndsItAndKeepsTheTotals)
     Host().PumpFor(500ms);
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!") << "no tick after Stop";
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), totals);
-    EXPECT_TRUE(StatusLines().empty());
+    // The stopped module's verdict alone.
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] Module: ABORTED, Stop"});
 }
 
 TEST_F(TtffTest, FewerTrialsTypedDuringATestEndItAtTheNextTrial)
@@ -212,7 +217,7 @@ TEST_F(TtffTest, FewerTrialsTypedDuringATestEndItAtTheNextTrial)
                            30s));
     Window().SetDlgItemText(IDC_TESTTIMES, "1");
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 30s));
-    const auto passes = LinesStarting("[PASS:]");
+    const auto passes = LinesStarting("[PASS:] [");
     ASSERT_EQ(passes.size(), 1u) << ::testing::PrintToString(StatusLines());
     EXPECT_EQ(passes[0].rfind("[PASS:] [1 T]", 0), 0u);
 }
@@ -243,7 +248,7 @@ TEST_F(TtffTest, Rx30TrialsRestartTheRunnerAndTheEndAndStopLeaveItInTheJobIdMode
     // Cold starts of 30-40 module seconds: 2 s each at most.
     ASSERT_TRUE(ServeUntil([this] { return !TestRunning(); }, 60s));
     // The fix of this model comes from the chip's PGLOR,FIX report only.
-    EXPECT_EQ(LinesStarting("[PASS:]").size(), 2u) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(LinesStarting("[PASS:] [").size(), 2u) << ::testing::PrintToString(StatusLines());
 
     // The runner back in the JobID mode has written its start when it runs.
     const auto sources = [this] {
@@ -318,7 +323,9 @@ TEST_F(TtffCycleTest, ThirtySecondsThenATimeoutThenFortySecondsAverageThirtyFive
     Tick(1 + 399);
     CVantrelDlgTestPeer(Window()).Fixed() = true;
     Tick(2);
-    EXPECT_EQ(StatusLines().end()[-2], "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
+    // The last trial's lines, then the module's verdict.
+    EXPECT_EQ(StatusLines().end()[-3], "[PASS:] [3 T]TTFF  40.0s, AVG TTFF: 35.0s");
+    EXPECT_EQ(LastStatusLine(), "[FAIL:] Module: FAIL, 1 of 3 trials timed out");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[3 Times]  [AVG TTFF: 35.0s]");
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF), "40.0s");
     EXPECT_FALSE(TestRunning());
@@ -338,7 +345,9 @@ TEST_F(TtffCycleTest, AFixKeptAfterTheRestartTimesOutTheTrialAtTheLimit)
         EXPECT_EQ(Window().Station().Cycle().Phase(), 1);
         EXPECT_EQ(StatusLines().size(), static_cast<std::size_t>(trial - 1));
         Tick(1);
-        EXPECT_EQ(LastStatusLine(), "[FAIL:] [" + std::to_string(trial) + " T]Warm Start TTFF test timeout!");
+        // The trial's line; the last one's is followed by the module's verdict.
+        EXPECT_EQ(StatusLines().at(static_cast<std::size_t>(trial - 1)),
+                  "[FAIL:] [" + std::to_string(trial) + " T]Warm Start TTFF test timeout!");
         EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), "[" + std::to_string(trial) + " Times]  [TTFF timeout!]");
     }
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO:] Send Restart command.");
@@ -388,7 +397,8 @@ TEST_F(TtffCycleTest, Rx30BooksTheChipsOwnTtffWhenTheTickFallsOnItsReport)
     Window().Station().TakeNmeaRead(report);
     CVantrelDlgTestPeer(Window()).ChipFix() = true;
     Tick(2);
-    EXPECT_EQ(StatusLines().end()[-2], "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
+    EXPECT_EQ(StatusLines().end()[-3], "[PASS:] [2 T]TTFF  50.0s, AVG TTFF: 25.3s");
+    EXPECT_EQ(LastStatusLine(), "[PASS:] Module: PASS");
     EXPECT_FALSE(TestRunning());
 }
 

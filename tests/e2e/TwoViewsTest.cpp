@@ -68,7 +68,8 @@ TEST_F(TwoViewsTest, TheWindowAndTheCommandLineTellTheSameColdTest)
                                  WorkDir().Path() / "cli-output.txt", 90s);
     EXPECT_EQ(cli.status, 0) << ::testing::PrintToString(cli.lines);
 
-    ASSERT_EQ(window.size(), 4u) << ::testing::PrintToString(window);
+    // Each trial's pass and wire lines, then the module's verdict.
+    ASSERT_EQ(window.size(), 5u) << ::testing::PrintToString(window);
     EXPECT_EQ(TestLines(cli.lines), window);
     ASSERT_EQ(windowRows.size(), 2u);
     EXPECT_EQ(RowsOf(cliDir / "ttff.csv"), windowRows);

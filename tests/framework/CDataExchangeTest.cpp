@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::ParseExchangeInt;
+
 namespace {
 
 TEST(ParseExchangeInt, AcceptsOnlyWholeDecimalNumbers)

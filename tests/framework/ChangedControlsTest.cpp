@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::ChangedControls;
+
 namespace {
 
 TEST(ChangedControls, OneFlushDrainsABurstPerDialog)

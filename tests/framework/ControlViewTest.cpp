@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+using vantrel::ControlKind;
+using vantrel::ControlState;
+using vantrel::ControlTemplate;
+using vantrel::ControlView;
+using vantrel::DialogTemplate;
+using vantrel::kStyleNone;
+using vantrel::ShownControl;
+
 namespace {
 
 const DialogTemplate& KindsTemplate()
@@ -46,6 +54,7 @@ private:
     void ShowBar(const ControlState&, const ShownControl::Changes&) override { calls.push_back("bar"); }
     void ShowPane() override { calls.push_back("pane"); }
     void RepaintSky() override { calls.push_back("sky"); }
+    void SelectAllText() override { calls.push_back("select"); }
 };
 
 using Calls = std::vector<std::string>;
@@ -100,6 +109,32 @@ TEST(ControlView, OnlyTheVisibilityOrEnablingThatChangedIsShownAgain)
     dlg.ShowItem(27, false);
     view.Refresh();
     EXPECT_EQ(view.calls, (Calls{"visible", "text"}));
+}
+
+// A field selects its whole text once per request of the dialog, also when
+// the text stays the same; other kinds have nothing to select.
+TEST(ControlView, AFieldSelectsItsTextOncePerRequest)
+{
+    CHeadlessHost host;
+    CDialog dlg(host, KindsTemplate());
+    dlg.CreateControls();
+    const auto& controls = KindsTemplate().controls;
+    NotingControl field(dlg, controls[1]);
+    NotingControl button(dlg, controls.back());
+    dlg.SetDlgItemText(21, "SN-1");
+    dlg.SelectAllText(21);
+    dlg.SelectAllText(27);
+    field.Refresh();
+    button.Refresh();
+    EXPECT_EQ(field.calls, (Calls{"visible", "enabled", "text", "select"}));
+    EXPECT_EQ(button.calls, (Calls{"visible", "enabled", "text"}));
+    field.calls.clear();
+    dlg.SelectAllText(21);
+    field.Refresh();
+    EXPECT_EQ(field.calls, (Calls{"text", "select"}));
+    field.calls.clear();
+    field.Refresh();
+    EXPECT_EQ(field.calls, (Calls{"text"}));
 }
 
 } // namespace

@@ -9,25 +9,25 @@
 
 #include <vector>
 
-inline const DialogTemplate& FrameworkTestTemplate()
+inline const vantrel::DialogTemplate& FrameworkTestTemplate()
 {
-    static const DialogTemplate t = [] {
-        DialogTemplate d;
+    static const vantrel::DialogTemplate t = [] {
+        vantrel::DialogTemplate d;
         d.id = 900;
         d.caption = "Test";
         d.width = 200;
         d.height = 100;
         d.controls = {
-            {10, ControlKind::Edit, "", {0, 0, 20, 10}, kStyleNone, {}},
-            {11, ControlKind::Edit, "", {0, 10, 20, 10}, kStyleNone, {}},
-            {12, ControlKind::CheckBox, "Check", {0, 20, 20, 10}, kStyleNone, {}},
-            {13, ControlKind::DropDownCombo, "", {0, 30, 20, 40}, kSorted | kUpperCase, {"COM2", "COM10", "COM1"}},
-            {14, ControlKind::DropDownList, "", {0, 40, 20, 40}, kStyleNone, {"WARM", "COLD"}},
-            {15, ControlKind::RichEdit, "", {0, 50, 100, 40}, kReadOnly, {}},
-            {16, ControlKind::Button, "Go", {0, 90, 20, 10}, kStyleNone, {}},
-            {17, ControlKind::ProgressV, "", {30, 0, 10, 60}, kSmooth, {}},
-            {IDC_STATIC, ControlKind::Static, "label", {40, 0, 20, 8}, kStyleNone, {}},
-            {IDOK, ControlKind::DefButton, "OK", {60, 90, 20, 10}, kStyleNone, {}},
+            {10, vantrel::ControlKind::Edit, "", {0, 0, 20, 10}, vantrel::kStyleNone, {}},
+            {11, vantrel::ControlKind::Edit, "", {0, 10, 20, 10}, vantrel::kStyleNone, {}},
+            {12, vantrel::ControlKind::CheckBox, "Check", {0, 20, 20, 10}, vantrel::kStyleNone, {}},
+            {13, vantrel::ControlKind::DropDownCombo, "", {0, 30, 20, 40}, vantrel::kSorted | vantrel::kUpperCase, {"COM2", "COM10", "COM1"}},
+            {14, vantrel::ControlKind::DropDownList, "", {0, 40, 20, 40}, vantrel::kStyleNone, {"WARM", "COLD"}},
+            {15, vantrel::ControlKind::RichEdit, "", {0, 50, 100, 40}, vantrel::kReadOnly, {}},
+            {16, vantrel::ControlKind::Button, "Go", {0, 90, 20, 10}, vantrel::kStyleNone, {}},
+            {17, vantrel::ControlKind::ProgressV, "", {30, 0, 10, 60}, vantrel::kSmooth, {}},
+            {IDC_STATIC, vantrel::ControlKind::Static, "label", {40, 0, 20, 8}, vantrel::kStyleNone, {}},
+            {IDOK, vantrel::ControlKind::DefButton, "OK", {60, 90, 20, 10}, vantrel::kStyleNone, {}},
         };
         return d;
     }();
@@ -36,7 +36,7 @@ inline const DialogTemplate& FrameworkTestTemplate()
 
 class FrameworkTestDialog : public CDialog {
 public:
-    explicit FrameworkTestDialog(IHost& host) : CDialog(host, FrameworkTestTemplate()) {}
+    explicit FrameworkTestDialog(vantrel::IHost& host) : CDialog(host, FrameworkTestTemplate()) {}
 
     int m_first = 5;
     int m_second = 6;

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <thread>
 
+using vantrel::HostCore;
+using vantrel::HostWindow;
+
 namespace {
 
 // A toolkit's window that notes what the core asks of it.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using vantrel::PaneFeed;
+
 namespace {
 
 constexpr int kPane = 15;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <future>
 
+using vantrel::PendingBoxes;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::ControlState;
+using vantrel::ControlTemplate;
+using vantrel::ShownControl;
+
 namespace {
 
 bool AnyChange(const ShownControl::Changes& c)

@@ -1,5 +1,9 @@
 #include "tests/mainwnd/MainWindowFixture.h"
 
+using vantrel::ReadFileBytes;
+using vantrel::StationLog;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 class Log : public MainWindowFixture {};

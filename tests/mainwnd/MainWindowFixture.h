@@ -33,7 +33,7 @@ protected:
             Close();
     }
 
-    ScopedWorkDir workDir;
+    vantrel::ScopedWorkDir workDir;
     CHeadlessHost host;
     std::unique_ptr<CVantrelDlg> dlg;
 };

@@ -4,6 +4,7 @@
 #include "station/LogWriteError.h"
 #include "nmea/NmeaFramer.h"
 #include "tests/mainwnd/NmeaViewFixture.h"
+#include "tests/support/BinaryFrames.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <atomic>
@@ -11,6 +12,19 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+using vantrel::FileSizeLimit;
+using vantrel::kNmeaSlots;
+using vantrel::kQuectelTestFrame;
+using vantrel::LineCounts;
+using vantrel::LogWriteError;
+using vantrel::NmeaFields;
+using vantrel::NmeaFramer;
+using vantrel::ReadFileBytes;
+using vantrel::SatTable;
+using vantrel::SentenceKind;
+using vantrel::UbxTestFrame;
+using vantrel::WriteFileBytes;
 
 namespace {
 
@@ -210,6 +224,33 @@ TEST_F(NmeaIntake, BytesAfterANulAreLoggedAndHandled)
     const std::string log = ReadFileBytes("log.txt");
     ASSERT_GE(log.size(), read.size());
     EXPECT_EQ(log.substr(log.size() - read.size()), read);
+    dlg.reset();
+}
+
+TEST_F(NmeaIntake, BinaryBetweenSentencesIsLoggedByteForByteAndCountsAsNoSentence)
+{
+    // Reads that end inside the frames, one of them binary without a "$".
+    using namespace std::string_literals;
+    const std::string frame = UbxTestFrame('\x01', '\x07', "\x00$\r\n\xB5\x62$GPGGA,1*00\r\n"s);
+    const std::string stream = kGgaEmpty + frame + kGgaFixed + kQuectelTestFrame + frame + kGgaFixed;
+    const std::size_t cuts[] = {kGgaEmpty.size() + 2, kGgaEmpty.size() + 7,
+                                kGgaEmpty.size() + frame.size() + kGgaFixed.size() + 3,
+                                stream.size() - kGgaFixed.size() - frame.size(), stream.size() - kGgaFixed.size()};
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+        Feed(stream.substr(at, cut - at));
+        at = cut;
+    }
+    Feed(stream.substr(at));
+    EXPECT_EQ(Text(IDC_FIXSTATE), "FIXED");
+    const LineCounts& counts = dlg->Station().Receiver().counts;
+    EXPECT_EQ(counts.Sentences(SentenceKind::Gga), 3u);
+    EXPECT_EQ(counts.checksumMismatches, 2u) << "kGgaFixed's own checksum, twice";
+    EXPECT_EQ(counts.tooShort + counts.unknown, 0u);
+    dlg->DestroyWindow();
+    const std::string log = ReadFileBytes("log.txt");
+    ASSERT_GE(log.size(), stream.size());
+    EXPECT_EQ(log.substr(log.size() - stream.size()), stream);
     dlg.reset();
 }
 

@@ -4,6 +4,11 @@
 #include "support/CVantrelDlgTestPeer.h"
 #include "support/ModelIndex.h"
 
+using vantrel::ModelIndex;
+using vantrel::SatChannel;
+using vantrel::SatTable;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 const int kRx10 = ModelIndex("RX10");

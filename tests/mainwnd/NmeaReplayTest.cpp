@@ -8,6 +8,10 @@
 
 #include <filesystem>
 
+using vantrel::ReadFileBytes;
+using vantrel::ScopedWorkDir;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using vantrel::SatTable;
+
 namespace {
 
 // One GSV cycle showing satellites 1..n at 45° elevation, 180° azimuth,

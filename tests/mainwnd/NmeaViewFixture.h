@@ -83,12 +83,12 @@ protected:
     void SetModel(int model)
     {
         dlg->Settings()->m_nModel = model;
-        StationConfig settings = dlg->Station().Settings();
+        vantrel::StationConfig settings = dlg->Station().Settings();
         settings.model = model;
         dlg->Station().SetSettings(settings);
     }
 
-    ScopedWorkDir workDir;
+    vantrel::ScopedWorkDir workDir;
     CountingHost host;
     std::unique_ptr<CVantrelDlg> dlg;
 };

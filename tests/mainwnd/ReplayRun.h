@@ -23,14 +23,14 @@ inline ReplayRun RunReplay(const std::vector<std::string>& arguments, const std:
 {
     // Beside the working directory, which the tests look into.
     const std::filesystem::path errorFile = workingDir.parent_path() / (workingDir.filename().string() + ".stderr");
-    Process::Options options;
+    vantrel::Process::Options options;
     options.directory = workingDir;
     options.environment = environment;
-    options.errors = Process::Stream::File(errorFile);
+    options.errors = vantrel::Process::Stream::File(errorFile);
     std::vector<std::string> words = {"replay"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    const ProgramRun run = RunCli(words, options);
-    ReplayRun replay{run.status, run.output, ReadFileBytes(errorFile)};
+    const vantrel::ProgramRun run = vantrel::RunCli(words, options);
+    ReplayRun replay{run.status, run.output, vantrel::ReadFileBytes(errorFile)};
     std::filesystem::remove(errorFile);
     return replay;
 }

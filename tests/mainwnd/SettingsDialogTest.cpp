@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <tuple>
 
+using vantrel::ModelIndex;
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 class SettingsDialog : public MainWindowFixture {

@@ -7,6 +7,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 class Settings : public MainWindowFixture {};

@@ -4,6 +4,9 @@
 
 #include <thread>
 
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 class StartupAndClose : public MainWindowFixture {};

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+using vantrel::TtffCycle;
+
 namespace {
 
 using Verdict = TtffCycle::Verdict;

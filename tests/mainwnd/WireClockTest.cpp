@@ -1,16 +1,23 @@
 // The TTFF timed on the wire, fed texts of the GPS stream with a clock that
 // makes each byte of the stream arrive one millisecond after the one before.
 #include "station/WireClock.h"
-#include "nmea/NmeaChecksum.h"
+#include "tests/support/BinaryFrames.h"
+#include "tests/support/FramedSentence.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+using vantrel::FramedSentence;
+using vantrel::kQuectelTestFrame;
+using vantrel::Talkers;
+using vantrel::UbxTestFrame;
+using vantrel::WireClock;
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 const WireClock::Clock::time_point kStart{std::chrono::hours(1)};
 
@@ -20,17 +27,10 @@ std::optional<WireClock::Clock::time_point> ByteClock(std::uint64_t offset)
     return kStart + std::chrono::milliseconds(offset);
 }
 
-std::string Sentence(const std::string& body)
-{
-    char sum[4];
-    std::snprintf(sum, sizeof sum, "%02X", NmeaChecksum(body));
-    return "$" + body + "*" + sum + "\r\n";
-}
-
-const std::string kFixed = Sentence("GPGGA,123520.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
-const std::string kNoFix = Sentence("GPGGA,123521.00,4807.038,N,01131.000,E,0,00,99.9,,M,,M,,");
-const std::string kGsa = Sentence("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
-const std::string kChipFix = Sentence("PGLOR,FIX,12.5");
+const std::string kFixed = FramedSentence("GPGGA,123520.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+const std::string kNoFix = FramedSentence("GPGGA,123521.00,4807.038,N,01131.000,E,0,00,99.9,,M,,M,,");
+const std::string kGsa = FramedSentence("GPGSA,A,1,,,,,,,,,,,,,99.9,99.9,99.9");
+const std::string kChipFix = FramedSentence("PGLOR,FIX,12.5");
 
 class WireClockTest : public ::testing::Test {
 protected:
@@ -76,6 +76,26 @@ TEST_F(WireClockTest, TheFirstFixAfterTheLossCountsFromTheRestartToItsDollar)
         EXPECT_EQ(trial.epochs, 4);
         EXPECT_EQ(trial.checksumErrors, 1);
         EXPECT_FALSE(trial.chipTtff);
+    }
+}
+
+TEST_F(WireClockTest, BinaryBetweenSentencesIsNoChecksumErrorAndMovesNoSentencesMoment)
+{
+    // A UBX frame right before the fix, its payload with "$", CR and LF, and
+    // Quectel binary after the loss; reads that end inside either.
+    const std::string frame = UbxTestFrame('\x01', '\x07', "\x00$\r\n\x01$GPGGA,1*00\r\n"s);
+    const std::string beforeFix = kNoFix + kQuectelTestFrame + kGsa + "$GPGGA,bad*00\r\n" + frame;
+    for (const auto& cuts : {std::initializer_list<std::size_t>{}, {kNoFix.size() + 7}, {beforeFix.size() - 9}}) {
+        m_offset = 0;
+        m_clock.Arm(false, Talkers::Gp);
+        m_clock.RestartedAt(kStart);
+        Feed(beforeFix + kFixed + frame + kGsa, cuts);
+
+        const WireClock::Trial trial = m_clock.Finish();
+        EXPECT_EQ(trial.noFixMs, 0);
+        EXPECT_EQ(trial.ttffMs, static_cast<double>(beforeFix.size()));
+        EXPECT_EQ(trial.epochs, 3) << "the loss, the bad one and the fix";
+        EXPECT_EQ(trial.checksumErrors, 1) << "the bad sentence alone";
     }
 }
 
@@ -137,7 +157,7 @@ TEST_F(WireClockTest, UnarmedOrWithoutARestartNothingIsTimed)
 
 TEST_F(WireClockTest, EveryTalkerFixesWhenTheStationReadsThemAll)
 {
-    const std::string gnFixed = Sentence("GNGGA,123520.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    const std::string gnFixed = FramedSentence("GNGGA,123520.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
     for (const Talkers talkers : {Talkers::Gp, Talkers::All}) {
         m_clock.Arm(false, talkers);
         m_clock.RestartedAt(kStart);

@@ -7,6 +7,7 @@
 namespace {
 
 using vantrel::FixQualities;
+using vantrel::NmeaReceiver;
 
 TEST(FixQualities, ParseTakesDigitsApartByCommasOnly)
 {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::NmeaChecksum;
+using vantrel::NmeaChecksumMatches;
+
 namespace {
 
 TEST(NmeaChecksum, IsTheXorOfTheBody)

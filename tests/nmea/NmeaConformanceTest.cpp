@@ -4,7 +4,8 @@
 // receiver's state then is compared with gpsd's decoding: UTC time, latitude
 // and longitude in degrees, altitude, the fix the window shows, and for the
 // GP satellites in the channels their numbers, elevation, azimuth, C/N0 and
-// used mark.
+// used mark. The checksum mismatches counted over a capture are its damaged
+// sentences.
 //
 // Where this view differs from gpsd by design, the difference is named in
 // kDeviations and allowed only where its condition holds; every capture lists
@@ -26,6 +27,14 @@
 #include <set>
 #include <sstream>
 
+using vantrel::LineCounts;
+using vantrel::NmeaFramer;
+using vantrel::NmeaReceiver;
+using vantrel::ReceiverChannel;
+using vantrel::ReceiverState;
+using vantrel::SkySatellite;
+using vantrel::Talkers;
+
 namespace {
 
 using nlohmann::json;
@@ -44,20 +53,34 @@ struct AfterRead {
     ReceiverState state;
 };
 
-// The capture one line per read, each ending in CR LF, '#' lines skipped.
-std::vector<AfterRead> Replay(const std::string& capture, Talkers talkers)
+// The capture without the comment lines at its top.
+std::string Body(const std::string& capture)
+{
+    std::size_t at = 0;
+    while (at < capture.size() && capture[at] == '#') {
+        const std::size_t lineFeed = capture.find('\n', at);
+        at = lineFeed == std::string::npos ? capture.size() : lineFeed + 1;
+    }
+    return capture.substr(at);
+}
+
+// The capture one line per read: each ending in CR LF as a receiver sends
+// text, or, with binary among the lines, each as it is up to its LF.
+std::vector<AfterRead> Replay(const std::string& capture, bool binary, Talkers talkers)
 {
     NmeaFramer framer;
     NmeaReceiver receiver;
     receiver.SetTalkers(talkers);
     std::vector<AfterRead> reads;
-    std::istringstream lines(capture);
+    std::istringstream lines(Body(capture));
     for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.front() == '#')
-            continue;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line += "\r\n";
+        if (binary && !lines.eof()) {
+            line += '\n';
+        } else if (!binary) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            line += "\r\n";
+        }
         for (const std::string& piece : framer.Cut(line))
             receiver.Take(piece);
         reads.push_back({line, receiver.State()});
@@ -73,6 +96,11 @@ enum class Deviation {
     GnGsaNotRead,
     NothingBeforeTheFirstGga,
     SystemsKeptAcrossEpochs,
+    UbxFramesNotDecoded,
+    QualityZeroIsNoFix,
+    NoGpPositionBlanksSatellites,
+    CycleJoinedMidway,
+    SbasByNmeaNumber,
 };
 
 const std::map<Deviation, const char*> kDeviations = {
@@ -90,19 +118,37 @@ const std::map<Deviation, const char*> kDeviations = {
     {Deviation::SystemsKeptAcrossEpochs,
      "every talker: a system's satellites stay until its next complete cycle; gpsd starts its list afresh "
      "each epoch, so systems whose cycle has not come yet are missing from it"},
+    {Deviation::UbxFramesNotDecoded,
+     "UBX frames: gpsd decodes time, position, fix and satellites from them (and echoes sentences of its own "
+     "making); the station reads NMEA alone and passes over the frames, so it shows none of that"},
+    {Deviation::QualityZeroIsNoFix, "a GGA of quality 0 is no fix; gpsd takes one that carries a position for a 2D fix"},
+    {Deviation::NoGpPositionBlanksSatellites,
+     "GP talkers only: a receiver that reports its position in GNGGA has none in this view, which blanks the "
+     "satellites while there is no position"},
+    {Deviation::CycleJoinedMidway,
+     "every talker: a GSV cycle counts from its first message; gpsd also lists the satellites of a cycle that "
+     "the stream joined midway"},
+    {Deviation::SbasByNmeaNumber, "every talker: SBAS satellites go by their NMEA numbers (33-64), gpsd's by their "
+                                  "PRNs (120-158)"},
 };
 
 struct Capture {
     const char* file;
     std::set<Deviation> deviations;
+    bool binary = false; // binary frames among the sentences
+    std::uint64_t damaged = 0; // sentences whose checksum does not match
 };
 
 const Capture kCaptures[] = {
     {"bn-9015.log", {}},
     {"rgm3800.log", {}},
     {"bu353-glonass.log", {Deviation::GnGsaNotRead}},
-    {"gp-320fw-2019-04-07-coldboot.log", {Deviation::FixFromGgaAlone, Deviation::TimeFromEveryGga}},
+    {"gp-320fw-2019-04-07-coldboot.log", {Deviation::FixFromGgaAlone, Deviation::TimeFromEveryGga}, false, 36},
     {"quectelLC79D.log", {Deviation::ShortGsvLeavesEmptyChannels, Deviation::SignalIdAsSatellite}},
+    {"mtk-3301.log", {Deviation::QualityZeroIsNoFix}},
+    {"st-teseo-liv3f.log", {Deviation::NothingBeforeTheFirstGga}},
+    {"ublox-8.log", {Deviation::NoGpPositionBlanksSatellites}},
+    {"ublox-neo-m8l.log", {Deviation::UbxFramesNotDecoded}, true},
 };
 
 std::vector<std::string> Fields(std::string sentence)
@@ -162,7 +208,7 @@ std::string Describe(const std::vector<Satellite>& satellites)
 class Comparison {
 public:
     Comparison(const Capture& capture, Talkers talkers)
-        : m_capture(capture), m_talkers(talkers), m_states(Replay(ReadCapture(capture.file), talkers))
+        : m_capture(capture), m_talkers(talkers), m_states(Replay(ReadCapture(capture.file), capture.binary, talkers))
     {
     }
 
@@ -178,9 +224,11 @@ public:
                 FindRead(line);
                 continue;
             }
-            if (m_echo.rfind(m_talkers == Talkers::Gp ? "$GP" : "$", 0) != 0)
-                continue;
             const json report = json::parse(line);
+            if (m_echoFromFrames)
+                CompareUndecoded(report);
+            if (m_echoFromFrames || m_echo.rfind(m_talkers == Talkers::Gp ? "$GP" : "$", 0) != 0)
+                continue;
             if (report["class"] == "TPV")
                 CompareTpv(report);
             else if (report["class"] == "SKY" && report.contains("satellites") && m_talkers == Talkers::Gp)
@@ -192,16 +240,39 @@ public:
 
     int Compared() const { return m_compared; }
     const std::set<Deviation>& Seen() const { return m_seen; }
+    const LineCounts& Counts() const { return m_states.back().state.counts; }
 
 private:
     // gpsd echoes the sentences it accepted; each lies in one line of the
-    // capture, which is one read of the replay.
+    // capture, which is one read of the replay. Among binary frames, gpsd
+    // also echoes sentences it made from them, which the capture lacks.
     void FindRead(const std::string& echo)
     {
-        while (m_read < m_states.size() && Text(m_read).find(echo) == std::string::npos)
-            ++m_read;
+        std::size_t read = m_read;
+        while (read < m_states.size() && Text(read).find(echo) == std::string::npos)
+            ++read;
+        m_echoFromFrames = m_capture.binary && read == m_states.size();
+        if (m_echoFromFrames)
+            return;
+        m_read = read;
         ASSERT_LT(m_read, m_states.size()) << "echo not found: " << echo;
         m_echo = echo;
+    }
+
+    // What gpsd decoded from frames: the station, which passes over them,
+    // shows none of it at the end of the capture.
+    void CompareUndecoded(const json& report)
+    {
+        const bool fix = report["class"] == "TPV" && report.value("mode", 0) >= 2;
+        const bool satellites = report["class"] == "SKY" && !report.value("satellites", json::array()).empty();
+        if (!fix && !satellites)
+            return;
+        ++m_compared;
+        const ReceiverState& end = m_states.back().state;
+        const bool shown = end.fixReported || end.latitudeDeg || end.longitudeDeg || end.utcTime || end.satsInView > 0 ||
+                           !end.sky.empty();
+        Differs(fix ? "fix from frames" : "satellites from frames", report.dump().substr(0, 120),
+                shown ? "shown" : "nothing", shown ? std::nullopt : std::optional(Deviation::UbxFramesNotDecoded));
     }
 
     const std::string& Text(std::size_t read) const { return m_states[read].text; }
@@ -271,8 +342,14 @@ private:
         const bool gpsdFix = report["mode"].get<int>() >= 2;
         if (gpsdFix != state.fixReported) {
             const bool voidRmc = m_echo.find("RMC,") == 3 && Fields(m_echo).at(2) == "V";
-            Differs("fix", report["mode"].dump(), state.fixReported ? "fixed" : "no fix",
-                    !gpsdFix && voidRmc ? std::optional(Deviation::FixFromGgaAlone) : BeforeTheFirstGga());
+            const auto gga = LastGga();
+            const bool positionOfQualityZero = gga && Fields(*gga).at(6) == "0" && !Fields(*gga).at(2).empty();
+            std::optional<Deviation> allowed = BeforeTheFirstGga();
+            if (!gpsdFix && voidRmc)
+                allowed = Deviation::FixFromGgaAlone;
+            else if (gpsdFix && positionOfQualityZero)
+                allowed = Deviation::QualityZeroIsNoFix;
+            Differs("fix", report["mode"].dump(), state.fixReported ? "fixed" : "no fix", allowed);
         }
     }
 
@@ -294,6 +371,10 @@ private:
             ours.push_back({Number(c.prn), Number(c.elevation), Number(c.azimuth), Number(c.snr), c.used == "1"});
         DropSignalId(ours);
         DropGaps(ours);
+        if (ours.empty() && !gpsd.empty() && !LastGga() && State().noPosition) {
+            m_seen.insert(Deviation::NoGpPositionBlanksSatellites);
+            return;
+        }
 
         const bool lastGsaIsGn = LastGsaTalker() == "$GNGSA";
         for (std::size_t i = 0; i < std::max(gpsd.size(), ours.size()); ++i) {
@@ -387,19 +468,32 @@ private:
         }
         std::map<char, std::set<int>> oursInView, oursUsed;
         for (const SkySatellite& satellite : State().sky) {
-            oursInView[satellite.id.system].insert(satellite.id.number);
+            // gpsd numbers SBAS satellites by PRN, NMEA's number + 87.
+            const int number = satellite.id.system == 'S' ? satellite.id.number + 87 : satellite.id.number;
+            if (number != satellite.id.number)
+                m_seen.insert(Deviation::SbasByNmeaNumber);
+            oursInView[satellite.id.system].insert(number);
             if (satellite.used)
-                oursUsed[satellite.id.system].insert(satellite.id.number);
+                oursUsed[satellite.id.system].insert(number);
         }
         if (oursInView == inView && oursUsed == used)
             return;
-        // Systems that gpsd has not listed yet this epoch may be ours still.
-        const bool gpsdListsFewerSystems = std::all_of(inView.begin(), inView.end(), [&](const auto& entry) {
-            const char system = entry.first;
-            return oursInView[system] == entry.second && oursUsed[system] == used[system];
+        const auto same = [&](char system) {
+            return oursInView[system] == inView[system] && oursUsed[system] == used[system];
+        };
+        // Systems that gpsd has not listed yet this epoch may be ours still;
+        // systems whose cycle the stream joined midway are gpsd's alone.
+        const bool gpsdListsFewerSystems =
+            std::all_of(inView.begin(), inView.end(), [&](const auto& entry) { return same(entry.first); });
+        const bool oursLacksJoinedCycles = std::all_of(oursInView.begin(), oursInView.end(), [&](const auto& entry) {
+            return entry.second.empty() || same(entry.first);
         });
-        Differs("systems", DescribeSystems(inView, used), DescribeSystems(oursInView, oursUsed),
-                gpsdListsFewerSystems ? std::optional(Deviation::SystemsKeptAcrossEpochs) : std::nullopt);
+        std::optional<Deviation> allowed;
+        if (gpsdListsFewerSystems)
+            allowed = Deviation::SystemsKeptAcrossEpochs;
+        else if (oursLacksJoinedCycles)
+            allowed = Deviation::CycleJoinedMidway;
+        Differs("systems", DescribeSystems(inView, used), DescribeSystems(oursInView, oursUsed), allowed);
     }
 
     static std::string DescribeSystems(const std::map<char, std::set<int>>& inView,
@@ -420,6 +514,7 @@ private:
     std::vector<AfterRead> m_states;
     std::size_t m_read = 0;
     std::string m_echo;
+    bool m_echoFromFrames = false;
     std::string m_lastGpsdTime;
     int m_compared = 0;
     std::set<Deviation> m_seen;
@@ -442,6 +537,7 @@ void ExpectConformance(const Capture& capture, Talkers talkers)
     EXPECT_GT(comparison.Compared(), 0);
     EXPECT_EQ(comparison.Seen(), capture.deviations)
         << "seen:" << Describe(comparison.Seen()) << "\nexpected:" << Describe(capture.deviations);
+    EXPECT_EQ(comparison.Counts().checksumMismatches, capture.damaged);
 }
 
 TEST(NmeaConformance, EveryCaptureDecodesAsGpsdDecodedSaveTheNamedDeviations)
@@ -455,6 +551,9 @@ TEST(NmeaConformance, EveryTalkerOfMultiSystemCapturesDecodesAsGpsdDecoded)
     const Capture captures[] = {
         {"bu353-glonass.log", {Deviation::NothingBeforeTheFirstGga}},
         {"quectelLC79D.log", {Deviation::SystemsKeptAcrossEpochs}},
+        {"st-teseo-liv3f.log",
+         {Deviation::NothingBeforeTheFirstGga, Deviation::CycleJoinedMidway, Deviation::SbasByNmeaNumber}},
+        {"ublox-8.log", {Deviation::NothingBeforeTheFirstGga, Deviation::SbasByNmeaNumber}},
     };
     for (const Capture& capture : captures)
         ExpectConformance(capture, Talkers::All);

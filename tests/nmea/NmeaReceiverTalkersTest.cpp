@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+using vantrel::ConstellationCounts;
+using vantrel::NmeaReceiver;
+using vantrel::ReceiverChannel;
+using vantrel::ReceiverState;
+using vantrel::Talkers;
+namespace ReceiverUpdate = vantrel::ReceiverUpdate;
+
 namespace {
 
 // A receiver with a position, so that pieces do not blank the satellites.

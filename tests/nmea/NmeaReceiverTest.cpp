@@ -7,6 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+using vantrel::LineCounts;
+using vantrel::NmeaReceiver;
+using vantrel::ReceiverChannels;
+using vantrel::ReceiverState;
+using vantrel::SentenceKind;
+namespace ReceiverUpdate = vantrel::ReceiverUpdate;
+
 namespace {
 
 constexpr const char* kGgaFix = "$GPGGA,062512.00,3150.7192,N,11711.9278,E,1,08,1.0,54.1,M,0.0,M,,*6E";

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::NmeaReceiver;
+using vantrel::ReceiverChannels;
+using vantrel::ReceiverState;
+namespace ReceiverText = vantrel::ReceiverText;
+
 namespace {
 
 TEST(ReceiverText, GgaAndRmcBoxesInTheStationsFormats)

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+using vantrel::Process;
+
 int main(int argc, char** argv)
 {
     std::unique_ptr<Process> child;

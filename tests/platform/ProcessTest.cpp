@@ -15,6 +15,11 @@
 #include <system_error>
 #include <vector>
 
+using vantrel::Process;
+using vantrel::ReadFileBytes;
+using vantrel::TemporaryDirectory;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::FileInput;
+using vantrel::ReadFileBytes;
+using vantrel::RegularFile;
+using vantrel::ScopedWorkDir;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 TEST(RegularFileTest, StreamsTruncateOrAppendAsAsked)

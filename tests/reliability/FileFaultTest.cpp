@@ -11,6 +11,13 @@
 
 #include <sys/stat.h>
 
+using vantrel::FileSizeLimit;
+using vantrel::TrialCsv;
+using vantrel::TrialRecord;
+using vantrel::TtffReport;
+using vantrel::TtffReportFile;
+using vantrel::WriteFileBytes;
+
 namespace fs = std::filesystem;
 
 namespace {

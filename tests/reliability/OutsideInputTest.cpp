@@ -7,6 +7,12 @@
 
 #include <filesystem>
 
+using vantrel::ModelIndex;
+using vantrel::Pty;
+using vantrel::ReadFileBytes;
+using vantrel::SettingsOverlay;
+using vantrel::WriteFileBytes;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <optional>
 
+using vantrel::Pty;
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace fs = std::filesystem;
 
 namespace {

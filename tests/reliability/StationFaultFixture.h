@@ -33,7 +33,7 @@ protected:
         sim.reset();
     }
 
-    void MakeStation() { station = std::make_unique<HeadlessStation>(out); }
+    void MakeStation() { station = std::make_unique<vantrel::HeadlessStation>(out); }
     CVantrelDlg& Dlg() { return station->Window(); }
 
     // Starts vantrel-sim with the arguments; its ports by role ("gps", "main").
@@ -50,8 +50,8 @@ protected:
     // the wait for NMEA, so that a silent module fails the run quickly.
     void UseGpsOnly(const std::string& gps)
     {
-        SettingsOverlay settings;
-        settings.model = ModelIndex("RX20");
+        vantrel::SettingsOverlay settings;
+        settings.model = vantrel::ModelIndex("RX20");
         settings.gps = gps;
         settings.gpsBaud = 115200;
         station->ApplySettings(settings);
@@ -63,8 +63,8 @@ protected:
     // runner one end and reads the other as its GPS port.
     void UseRx30(const std::map<std::string, std::string>& pair, const std::string& mainPort)
     {
-        SettingsOverlay settings;
-        settings.model = ModelIndex("RX30");
+        vantrel::SettingsOverlay settings;
+        settings.model = vantrel::ModelIndex("RX30");
         settings.gps = pair.at("pair0.b");
         settings.main = mainPort;
         settings.pair = pair.at("pair0.a");
@@ -109,10 +109,10 @@ protected:
         return CpuSeconds() - before;
     }
 
-    ScopedWorkDir workDir;
+    vantrel::ScopedWorkDir workDir;
     std::ostringstream out;
     std::unique_ptr<vantrel::simtest::SimProcess> sim;
-    std::unique_ptr<HeadlessStation> station;
+    std::unique_ptr<vantrel::HeadlessStation> station;
 
 private:
     static double CpuSeconds()

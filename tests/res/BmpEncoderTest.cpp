@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::BmpEncoder;
+using vantrel::IndexedImage;
+
 // An odd width needs padded rows; the sky picture's 280 does not.
 TEST(BmpEncoder, RowsArePaddedToFourBytesAndStoredBottomUp)
 {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+using vantrel::IndexedImage;
+using vantrel::SkyPictureBmp;
+using vantrel::SkyPictureRenderer;
+
 namespace {
 
 const std::string kCommittedPicture = std::string(VANTREL_SOURCE_DIR) + "/src/res/sky160.bmp";

@@ -29,6 +29,9 @@
 #include <unistd.h>
 #include <vector>
 
+using vantrel::PortHolder;
+using vantrel::Pty;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -13,6 +13,12 @@
 #include <string>
 #include <sys/stat.h>
 
+using vantrel::Process;
+using vantrel::ProgramRun;
+using vantrel::RunCli;
+using vantrel::TemporaryDirectory;
+using vantrel::WriteFileLines;
+
 namespace {
 
 // The CLI with the device map of the test.

@@ -19,6 +19,13 @@
 #include <unistd.h>
 #include <vector>
 
+using vantrel::DeviceEntry;
+using vantrel::DeviceMap;
+using vantrel::DeviceMapContent;
+using vantrel::ReadFileBytes;
+using vantrel::TemporaryDirectory;
+using vantrel::WriteFileLines;
+
 namespace {
 
 // Sets or unsets an environment variable for one scope.

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+using vantrel::DeviceEntry;
+using vantrel::DeviceTable;
+using vantrel::NaturalOrder;
+using vantrel::PortDescription;
+using vantrel::TemporaryDirectory;
+using vantrel::WriteFileLines;
+
 namespace {
 
 using Ports = std::vector<std::string>;

@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+using vantrel::Pty;
+
 LinePeer::LinePeer(const Pty& pair, std::vector<std::string> replies)
     : m_pair(pair), m_replies(std::move(replies)), m_thread([this] { Serve(); })
 {

@@ -14,7 +14,7 @@
 // purge at the start of each write finds nothing left to discard.
 class LinePeer {
 public:
-    LinePeer(const Pty& pair, std::vector<std::string> replies);
+    LinePeer(const vantrel::Pty& pair, std::vector<std::string> replies);
     ~LinePeer();
     LinePeer(const LinePeer&) = delete;
     LinePeer& operator=(const LinePeer&) = delete;
@@ -26,7 +26,7 @@ private:
     void Serve();
     void Answer(int lineIndex);
 
-    const Pty& m_pair;
+    const vantrel::Pty& m_pair;
     const std::vector<std::string> m_replies;
     mutable std::mutex m_mutex;
     std::string m_received;

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 TEST_F(CINITest, StartsWithoutAFile)

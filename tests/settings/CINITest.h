@@ -22,5 +22,5 @@ protected:
     }
 
     std::filesystem::path m_previous;
-    TemporaryDirectory m_dir{"vantrel-settings"};
+    vantrel::TemporaryDirectory m_dir{"vantrel-settings"};
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::BringUpStep;
+using vantrel::ModuleModel;
+
 // Config.ini keeps the model as the position chosen in the settings
 // dialog's list, which lists the table in order.
 TEST(ModuleModel, IndexIsThePositionInTheTable)

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+using vantrel::EntryNames;
+using vantrel::PrivateProfile;
+
 namespace {
 
 struct ReadCase {
@@ -160,6 +163,28 @@ TEST_F(PrivateProfileTest, AByteOrderMarkIsNoPartOfTheFirstLineAndIsKept)
     EXPECT_TRUE(Profile().WriteString("Setting", "Model", "1"));
     EXPECT_TRUE(Profile().WriteString("Setting", "DCOM1", "2"));
     EXPECT_EQ(Contents(), bom + "[Setting]\r\nModel=1\r\nDCOM1=2\r\n");
+}
+
+// Entries give every line a read could use, and the lines it could not,
+// with their numbers: a byte order mark is no line, comments and blank
+// lines are left out, values read as GetString reads them.
+TEST_F(PrivateProfileTest, EntriesListEveryUsefulLineWithItsNumber)
+{
+    using Kind = PrivateProfile::Entry::Kind;
+    EXPECT_EQ(Profile().Entries(), std::nullopt);
+    Put("\xEF\xBB\xBFk=0\r\n; note\r\n[ Plan ] ; main\r\n\r\n Name = \" RX10 \"\r\nHigh 45\r\n#x=1\r\n[Limit.A\r\n"
+        "[Limit.A]\r\nHigh=45 ; s\r\nName=again");
+    const std::vector<PrivateProfile::Entry> expected = {
+        {Kind::Key, 1, "", "k", "0"},
+        {Kind::Section, 3, "Plan", "", ""},
+        {Kind::Key, 5, "Plan", "Name", " RX10 "},
+        {Kind::Other, 6, "Plan", "", ""},
+        {Kind::Other, 8, "Plan", "", ""},
+        {Kind::Section, 9, "Limit.A", "", ""},
+        {Kind::Key, 10, "Limit.A", "High", "45 ; s"},
+        {Kind::Key, 11, "Limit.A", "Name", "again"},
+    };
+    EXPECT_EQ(Profile().Entries(), expected);
 }
 
 // Many keys in one write, in order; a key that cannot be stored leaves

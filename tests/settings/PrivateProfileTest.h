@@ -13,10 +13,10 @@ inline constexpr std::size_t kAll = std::string::npos;
 
 class PrivateProfileTest : public ::testing::Test {
 protected:
-    PrivateProfile Profile() const { return PrivateProfile(m_dir / "Config.ini"); }
-    void Put(const std::string& bytes) const { WriteFileBytes(m_dir / "Config.ini", bytes); }
-    std::string Contents() const { return ReadFileBytes(m_dir / "Config.ini"); }
+    vantrel::PrivateProfile Profile() const { return vantrel::PrivateProfile(m_dir / "Config.ini"); }
+    void Put(const std::string& bytes) const { vantrel::WriteFileBytes(m_dir / "Config.ini", bytes); }
+    std::string Contents() const { return vantrel::ReadFileBytes(m_dir / "Config.ini"); }
     bool Exists() const { return std::filesystem::exists(m_dir / "Config.ini"); }
 
-    TemporaryDirectory m_dir{"vantrel-settings"};
+    vantrel::TemporaryDirectory m_dir{"vantrel-settings"};
 };

@@ -7,6 +7,9 @@
 namespace {
 
 using vantrel::FixQualities;
+using vantrel::ReadFileBytes;
+using vantrel::StationConfig;
+using vantrel::WriteFileBytes;
 
 class StationConfigTest : public CINITest {};
 

@@ -5,6 +5,9 @@
 
 #include <stdexcept>
 
+using vantrel::BinomialBound;
+using vantrel::TtffVerdict;
+
 namespace {
 
 TEST(BinomialBound, ClopperPearsonLowerBoundMatchesKnownValues)

@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+using vantrel::FixError;
+using vantrel::GeoPosition;
+using vantrel::PositionError;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -11,6 +11,11 @@
 #include <fstream>
 #include <sstream>
 
+using vantrel::ProgramRun;
+using vantrel::RunCli;
+using vantrel::TemporaryDirectory;
+using vantrel::TrialCsv;
+
 namespace {
 
 

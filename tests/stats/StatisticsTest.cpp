@@ -6,6 +6,11 @@
 #include <optional>
 #include <vector>
 
+using vantrel::TrialRecord;
+using vantrel::TtffReport;
+using vantrel::TtffStatistics;
+using vantrel::TtffSummary;
+
 namespace {
 
 // Records of one start type: a TTFF for a pass, nothing for a timeout.

@@ -9,6 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
+using vantrel::GeoPosition;
+using vantrel::TemporaryDirectory;
+using vantrel::TrialCsv;
+using vantrel::TrialRecord;
+
 namespace {
 
 TrialRecord Passed()

@@ -14,6 +14,12 @@
 namespace {
 
 using vantrel::simtest::SimProcess;
+using vantrel::Process;
+using vantrel::ProgramRun;
+using vantrel::RunCli;
+using vantrel::TemporaryDirectory;
+using vantrel::TrialCsv;
+using vantrel::TrialRecord;
 
 TEST(TtffReportEndToEnd, TwoSimulatedTrialsReachTtffCsvAndTheJsonReport)
 {

@@ -10,6 +10,16 @@
 #include <iterator>
 #include <sstream>
 
+using vantrel::GeoPosition;
+using vantrel::ReportOptions;
+using vantrel::TrialCsv;
+using vantrel::TrialRecord;
+using vantrel::TtffChart;
+using vantrel::TtffFigure;
+using vantrel::TtffReport;
+using vantrel::TtffReportFile;
+using vantrel::VerdictCriteria;
+
 namespace {
 
 std::string Svg(const TtffReport& report)

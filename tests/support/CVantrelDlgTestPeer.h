@@ -12,11 +12,11 @@ public:
 
     std::atomic<bool>& Fixed() { return m_station.Fixed(); }
     std::atomic<bool>& ChipFix() { return m_station.ChipFix(); }
-    RunWorker& Run() { return m_station.Run(); }
+    vantrel::RunWorker& Run() { return m_station.Run(); }
     CMySerial& Port(int index) { return m_station.Port(index); }
     std::string& PortName(int index) { return m_station.PortName(index); }
     std::atomic<bool>& SettingsDone() { return m_station.SettingsDone(); }
-    StationConfig& RunSettings() { return m_station.RunSettings(); }
+    vantrel::StationConfig& RunSettings() { return m_station.RunSettings(); }
 
     int& TestTimes() { return m_dlg.m_testTimes; }
     int& TimeLimit() { return m_dlg.m_timeLimit; }

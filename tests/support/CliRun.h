@@ -4,9 +4,13 @@
 // otherwise.
 #include "support/ProgramRun.h"
 
+namespace vantrel {
+
 inline ProgramRun RunCli(const std::vector<std::string>& arguments, const Process::Options& options = {})
 {
     std::vector<std::string> words = {"vantrel-cli"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return RunProgram(VANTREL_CLI_PATH, words, options);
 }
+
+} // namespace vantrel

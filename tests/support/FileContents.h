@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 inline std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::string bytes;
@@ -46,3 +48,5 @@ inline std::string EntryNames(const std::filesystem::path& directory)
         names += entry.path().filename().string() + " ";
     return names;
 }
+
+} // namespace vantrel

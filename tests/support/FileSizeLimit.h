@@ -5,6 +5,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace vantrel {
+
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
@@ -26,3 +28,5 @@ private:
     rlimit m_saved{};
     void (*m_oldSignal)(int) = SIG_DFL;
 };
+
+} // namespace vantrel

@@ -4,6 +4,7 @@
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 
+namespace vantrel {
 
 HeadlessStation::HeadlessStation(std::ostream& out) : m_out(out), m_dlg(m_host)
 {
@@ -106,3 +107,5 @@ void HeadlessStation::OnTestEnded(vantrel::TestOutcome outcome)
     m_outcome = outcome;
     m_testEnded = true;
 }
+
+} // namespace vantrel

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <string>
 
+namespace vantrel {
+
 class HeadlessStation : private vantrel::StationListener {
 public:
     explicit HeadlessStation(std::ostream& out);
@@ -58,3 +60,5 @@ private:
     std::atomic<bool> m_testEnded{false};
     vantrel::TestOutcome m_outcome = vantrel::TestOutcome::Stopped;
 };
+
+} // namespace vantrel

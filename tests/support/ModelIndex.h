@@ -5,8 +5,12 @@
 
 #include <string_view>
 
+namespace vantrel {
+
 inline int ModelIndex(std::string_view name)
 {
     const ModuleModel* model = ModuleModel::Named(name);
     return model ? model->index : -1;
 }
+
+} // namespace vantrel

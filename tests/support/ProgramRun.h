@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ProgramRun {
     int status = -1;    // -1: it did not end within the bound and was killed
     std::string output; // as it wrote it
@@ -34,3 +36,5 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     run.output = ReadFileBytes(dir / "output");
     return run;
 }
+
+} // namespace vantrel

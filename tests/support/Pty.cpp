@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 std::chrono::milliseconds Left(Pty::Clock::time_point end)
@@ -163,3 +165,5 @@ void Pty::HangUp()
         ::close(m_fd);
     m_fd = -1;
 }
+
+} // namespace vantrel

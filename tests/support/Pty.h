@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class Pty {
 public:
     using Clock = std::chrono::steady_clock;
@@ -66,3 +68,5 @@ private:
     std::string m_path;
     std::string m_buffer;
 };
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace vantrel {
+
 class ScopedWorkDir {
 public:
     ScopedWorkDir() : m_previous(std::filesystem::current_path()), m_directory("vantrel-test")
@@ -26,3 +28,5 @@ private:
     // Removed once the destructor has gone back to m_previous.
     TemporaryDirectory m_directory;
 };
+
+} // namespace vantrel

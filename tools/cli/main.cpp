@@ -5,12 +5,21 @@
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
 #include "ReportCommand.h"
+#include "ResultsCommand.h"
 #include "TtffCommand.h"
 
 #include <CLI/CLI.hpp>
 
 #include <exception>
 #include <iostream>
+
+using vantrel::ConsoleSendCommand;
+using vantrel::MonitorCommand;
+using vantrel::PortsCommand;
+using vantrel::ReplayCommand;
+using vantrel::ReportCommand;
+using vantrel::ResultsCommand;
+using vantrel::TtffCommand;
 
 namespace {
 constexpr int kUsageError = 2;
@@ -29,6 +38,7 @@ int main(int argc, char** argv)
     ConsoleSendCommand send(app);
     ReportCommand report(app);
     MonitorCommand monitor(app);
+    ResultsCommand results(app);
 
     try {
         app.parse(argc, argv);

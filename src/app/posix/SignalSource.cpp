@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 std::atomic<int> g_signalPipe{-1};
@@ -84,3 +86,5 @@ std::unique_ptr<SignalSource> SignalSource::Install()
         return nullptr;
     return std::make_unique<PipeSignalSource>(fds);
 }
+
+} // namespace vantrel

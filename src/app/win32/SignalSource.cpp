@@ -13,6 +13,8 @@
 #include <deque>
 #include <mutex>
 
+namespace vantrel {
+
 namespace {
 
 std::mutex g_mutex;
@@ -91,3 +93,5 @@ std::unique_ptr<SignalSource> SignalSource::Install()
         return nullptr;
     return source;
 }
+
+} // namespace vantrel

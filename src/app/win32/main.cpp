@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using vantrel::Utf8;
+using vantrel::Win32Host;
+
 namespace {
 
 // The command line as UTF-8, as the station takes texts: the C runtime's

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+namespace vantrel {
+
 using vantrel::ArtworkRenderer;
 
 namespace {
@@ -39,3 +41,5 @@ QIcon ToolBarIcon(int command)
         return {};
     return QIcon(Render(*picture, ArtworkRenderer::kToolBarSide));
 }
+
+} // namespace vantrel

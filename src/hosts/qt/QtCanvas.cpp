@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QString>
 
+namespace vantrel {
+
 namespace {
 
 QColor ToQColor(COLORREF colour)
@@ -60,3 +62,5 @@ void QtCanvas::TextOut(int x, int y, const std::string& text, COLORREF colour)
     const QFontMetrics metrics(m_painter.font());
     m_painter.drawText(x, y + metrics.ascent(), QString::fromStdString(text));
 }
+
+} // namespace vantrel

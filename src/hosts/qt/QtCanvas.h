@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace vantrel {
+
 class QtCanvas : public ICanvas {
 public:
     explicit QtCanvas(QPainter& painter);
@@ -26,3 +28,5 @@ private:
     QPainter& m_painter;
     QList<QPointF> m_centres;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace vantrel {
+
 QtColorStatic::QtColorStatic(QWidget* parent, Qt::Alignment alignment)
     : QWidget(parent), m_alignment(alignment), m_backColour(palette().color(QPalette::Window))
 {
@@ -29,3 +31,5 @@ void QtColorStatic::paintEvent(QPaintEvent*)
     painter.setPen(m_textColour);
     painter.drawText(rect(), static_cast<int>(m_alignment | Qt::AlignTop | Qt::TextSingleLine), m_text);
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace vantrel {
+
 class QtColorStatic : public QWidget {
 public:
     QtColorStatic(QWidget* parent, Qt::Alignment alignment);
@@ -22,3 +24,5 @@ private:
     QColor m_textColour = Qt::black;
     QColor m_backColour;
 };
+
+} // namespace vantrel

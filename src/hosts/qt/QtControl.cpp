@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 namespace {
 
 // How far a text may shrink to fit its control, and in what steps (points).
@@ -76,6 +78,8 @@ QtControl::QtControl(QWidget* parent, CDialog& dlg, const ControlTemplate& tpl, 
 {
     m_widget->setGeometry(place);
     m_widget->setProperty("controlId", tpl.id);
+    if (tpl.style & kLarge)
+        m_widget->setFont(BaseFont());
     Show(state);
     ConnectInput();
 }
@@ -229,6 +233,11 @@ void QtControl::RepaintSky()
     m_widget->update();
 }
 
+void QtControl::SelectAllText()
+{
+    static_cast<QLineEdit*>(m_widget)->selectAll();
+}
+
 void QtControl::ShowText(const ControlState& state)
 {
     const QString text = ToQString(state.text);
@@ -286,6 +295,16 @@ void QtControl::ShowText(const ControlState& state)
     }
 }
 
+QFont QtControl::BaseFont() const
+{
+    QFont font = m_widget->parentWidget()->font();
+    if (m_tpl.style & kLarge) {
+        font.setPointSizeF(font.pointSizeF() * kLargeTextScale);
+        font.setBold(true);
+    }
+    return font;
+}
+
 int QtControl::TextRoom() const
 {
     const QStyle* style = m_widget->style();
@@ -307,7 +326,7 @@ void QtControl::FitText(const QString& text)
     // The templates' places were measured in a classic font narrower than
     // the fonts of this desktop: a text too wide for its control is shown
     // in a smaller size of the dialog font rather than cut off.
-    const QFont dialogFont = m_widget->parentWidget()->font();
+    const QFont dialogFont = BaseFont();
     QFont font = dialogFont;
     const int room = TextRoom();
     const double smallest = dialogFont.pointSizeF() * kSmallestFontShare;
@@ -384,3 +403,5 @@ void QtControl::ShowColours(const ControlState& state)
     palette.setColor(QPalette::Text, ToQColor(state.textColor));
     m_widget->setPalette(palette);
 }
+
+} // namespace vantrel

@@ -9,10 +9,13 @@
 
 class CDialog;
 class QComboBox;
+class QFont;
 class QLineEdit;
 class QRect;
 class QString;
 class QWidget;
+
+namespace vantrel {
 
 class QtControl : public ControlView {
 public:
@@ -43,7 +46,10 @@ private:
     void ShowBar(const ControlState& state, const ShownControl::Changes& changes) override;
     void ShowPane() override;
     void RepaintSky() override;
+    void SelectAllText() override;
     static void FitOpenList(QComboBox* combo);
+    // The dialog font, or its large form for a kLarge control.
+    QFont BaseFont() const;
     // The width a text of this control may take.
     int TextRoom() const;
     void FitText(const QString& text);
@@ -52,3 +58,5 @@ private:
     const ControlTemplate& m_tpl;
     QWidget* m_widget;
 };
+
+} // namespace vantrel

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 // A closed drop-down combo is as high as an edit field with a frame; the
@@ -259,3 +261,5 @@ void QtDialogView::contextMenuEvent(QContextMenuEvent* event)
             m_dlg.UserSysCommand(command);
     }
 }
+
+} // namespace vantrel

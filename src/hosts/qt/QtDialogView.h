@@ -17,6 +17,9 @@
 
 class CDialog;
 class QToolBar;
+
+namespace vantrel {
+
 class QtControl;
 
 class QtDialogView : public QDialog, public HostWindow {
@@ -63,3 +66,5 @@ private:
     QToolBar* m_toolBar = nullptr;
     QMetaObject::Connection m_focusWatch;
 };
+
+} // namespace vantrel

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace vantrel {
+
 namespace {
 
 // One flush per frame of a 60-Hz screen: changes closer together than this
@@ -188,3 +190,5 @@ void QtHost::CloseBoxes(const std::vector<BoxPtr>& boxes)
             it->second->done(QMessageBox::Cancel);
     }
 }
+
+} // namespace vantrel

@@ -18,6 +18,9 @@ class QEventLoop;
 class QMessageBox;
 class QObject;
 class QTimer;
+
+namespace vantrel {
+
 class QtDialogView;
 
 class QtHost : public HostCore {
@@ -66,3 +69,5 @@ private:
     // The widgets of the boxes being shown.
     std::map<BoxPtr, QPointer<QMessageBox>> m_boxWidgets;
 };
+
+} // namespace vantrel

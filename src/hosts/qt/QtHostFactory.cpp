@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace vantrel {
+
 namespace {
 
 bool IsSet(const char* name)
@@ -46,3 +48,5 @@ bool SaveWindowScreenshot(IHost& host, CDialog& dlg, const std::string& pngPath)
     qtHost->FlushNow();
     return view->grab().save(QString::fromStdString(pngPath), "PNG");
 }
+
+} // namespace vantrel

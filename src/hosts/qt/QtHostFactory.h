@@ -8,6 +8,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 // Creates the Qt application when there is none yet (taking the command
 // line's Qt options out of argc/argv) and a host on it; the calling thread
 // becomes the UI thread. Without a display (neither DISPLAY nor
@@ -24,3 +26,5 @@ bool SaveProgramIcon(int size, const std::string& pngPath);
 // `host` must be a Qt host running `dlg` modally; UI thread. False when the
 // dialog has no window or the file cannot be written.
 bool SaveWindowScreenshot(IHost& host, CDialog& dlg, const std::string& pngPath);
+
+} // namespace vantrel

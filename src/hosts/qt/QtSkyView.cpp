@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 QtSkyView::QtSkyView(QWidget* parent, const CDialog& dlg, int id, bool border)
     : QFrame(parent), m_dlg(dlg), m_id(id)
 {
@@ -64,3 +66,5 @@ void QtSkyView::RecordDrawn(const QRect& client, double scale, const QList<QPoin
         marks << (centre + client.topLeft()).toPoint();
     setProperty("skyMarks", marks);
 }
+
+} // namespace vantrel

@@ -17,6 +17,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class QtSkyView : public QFrame {
 public:
     // The shorter side of the logical client area.
@@ -37,3 +39,5 @@ private:
     const CDialog& m_dlg;
     int m_id;
 };
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+namespace vantrel {
+
 QtTextPane::QtTextPane(QWidget* parent, bool horizontalScroll) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
@@ -34,3 +36,5 @@ QString QtTextPane::Shown(const std::string& bytes)
     shown.remove(QChar(u'\0'));
     return shown;
 }
+
+} // namespace vantrel

@@ -11,6 +11,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class QtTextPane : public QPlainTextEdit {
 public:
     QtTextPane(QWidget* parent, bool horizontalScroll);
@@ -26,3 +28,5 @@ private:
     // A multi-byte character may be cut between two appends.
     QStringDecoder m_decoder{QStringDecoder::Utf8};
 };
+
+} // namespace vantrel

@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace vantrel {
+
 namespace {
 
 constexpr int kPeriodMs = 200;
@@ -313,3 +315,5 @@ void QtWidgetProbe::ServeShotRequest() const
         screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(png, "PNG");
     request.remove();
 }
+
+} // namespace vantrel

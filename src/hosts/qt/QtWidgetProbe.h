@@ -23,6 +23,8 @@ class QJsonObject;
 class QTimer;
 class QWidget;
 
+namespace vantrel {
+
 class QtWidgetProbe : public QObject {
 public:
     // Starts the probe on the UI thread when VANTREL_UI_PROBE is set; the
@@ -41,3 +43,5 @@ private:
     QString m_file;
     QTimer* m_timer;
 };
+
+} // namespace vantrel

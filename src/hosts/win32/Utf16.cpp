@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 std::wstring Utf16(const std::string& utf8)
 {
     if (utf8.empty())
@@ -23,3 +25,5 @@ std::string Utf8(const std::wstring& utf16)
     WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, narrow.data(), length, nullptr, nullptr);
     return narrow;
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vantrel {
+
 using vantrel::ArtworkRenderer;
 using vantrel::RgbaImage;
 
@@ -82,3 +84,5 @@ int AddToolBarPicture(HIMAGELIST images, int command)
     DeleteObject(colour);
     return index;
 }
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 // the alpha channel the pictures are drawn with.
 #include "hosts/win32/WindowsApi.h"
 
+namespace vantrel {
+
 // Adds the 32 x 32 picture of tool-bar `command` to `images` (32-bit with
 // alpha and a mask); its index there, or I_IMAGENONE for a command without
 // a picture.
@@ -13,3 +15,5 @@ int AddToolBarPicture(HIMAGELIST images, int command);
 // edges are smoothed; null when GDI could not make it. The caller destroys
 // it (DestroyIcon).
 HICON MakeProgramIcon(int side);
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vantrel {
+
 namespace {
 
 // A bitmap resource as GDI draws it: its header (with the palette) and its
@@ -83,3 +85,5 @@ void Win32Canvas::TextOut(int x, int y, const std::string& text, COLORREF colour
     SetTextColor(m_dc, colour);
     ::TextOutW(m_dc, x, y, wide.c_str(), static_cast<int>(wide.size()));
 }
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 
 #include "hosts/win32/WindowsApi.h"
 
+namespace vantrel {
+
 class Win32Canvas : public ICanvas {
 public:
     explicit Win32Canvas(HDC dc);
@@ -21,3 +23,5 @@ private:
     HDC m_dc;
     int m_savedState;
 };
+
+} // namespace vantrel

@@ -8,6 +8,9 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <cmath>
+
+namespace vantrel {
 
 namespace {
 
@@ -28,6 +31,17 @@ HFONT PaneFont(HWND hwnd)
     ReleaseDC(hwnd, dc);
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+}
+
+// The large bold form of the font that the dialog gave `hwnd`.
+HFONT LargeFont(HWND hwnd)
+{
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font);
+    font.lfHeight = static_cast<LONG>(std::lround(font.lfHeight * kLargeTextScale));
+    font.lfWidth = 0;
+    font.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&font);
 }
 
 // The edit field inside a combo box with one.
@@ -84,6 +98,10 @@ void Win32Control::SetUp()
         SendMessageW(m_hwnd, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
         break;
     default:
+        if (m_tpl.style & kLarge) {
+            m_font = LargeFont(m_hwnd);
+            SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+        }
         break;
     }
 }
@@ -115,6 +133,11 @@ void Win32Control::ShowPane()
 void Win32Control::RepaintSky()
 {
     InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void Win32Control::SelectAllText()
+{
+    SendMessageW(m_hwnd, EM_SETSEL, 0, -1);
 }
 
 void Win32Control::ShowText(const ControlState& state)
@@ -251,3 +274,5 @@ void Win32Control::Notified(WORD code)
         break;
     }
 }
+
+} // namespace vantrel

@@ -12,6 +12,9 @@
 #include <string>
 
 class CDialog;
+
+namespace vantrel {
+
 class Win32SkyView;
 class Win32TextPane;
 
@@ -47,6 +50,7 @@ private:
     void ShowEnabled(bool enabled) override;
     void ShowPane() override;
     void RepaintSky() override;
+    void SelectAllText() override;
     void FitOpenList(const ControlState& state);
     void SetText(HWND hwnd, const std::wstring& text);
 
@@ -66,3 +70,5 @@ private:
     std::unique_ptr<Win32TextPane> m_pane;
     std::unique_ptr<Win32SkyView> m_sky;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "hosts/win32/Utf16.h"
 
+namespace vantrel {
+
 namespace {
 
 DWORD Alignment(unsigned style, DWORD centre, DWORD right)
@@ -171,3 +173,5 @@ void Win32DialogTemplate::AlignToDword()
     if (m_words.size() % 2 != 0)
         Word(0);
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace vantrel {
+
 class Win32DialogTemplate {
 public:
     // The window class of the owner-drawn sky view (Win32SkyView).
@@ -32,3 +34,5 @@ private:
 
     std::vector<WORD> m_words;
 };
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace vantrel {
+
 namespace {
 
 // Between the tool bar's groups of buttons.
@@ -238,3 +240,5 @@ void Win32DialogWindow::NoteFocus()
     const Win32Control* control = ControlOf(now);
     m_dlg.UserFocus(control ? control->Id() : IDC_STATIC);
 }
+
+} // namespace vantrel

@@ -15,6 +15,9 @@
 #include <vector>
 
 class CDialog;
+
+namespace vantrel {
+
 class Win32Control;
 
 class Win32DialogWindow : public HostWindow {
@@ -59,3 +62,5 @@ private:
     std::unordered_map<HWND, Win32Control*> m_byHandle;
     HWND m_focus = nullptr;
 };
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 #include "hosts/win32/Win32DialogWindow.h"
 #include "hosts/win32/Win32SkyView.h"
 
+namespace vantrel {
+
 namespace {
 
 // One flush per frame of a 60-Hz screen: changes closer together than this
@@ -284,3 +286,5 @@ void Win32Host::CloseBoxes(const std::vector<BoxPtr>& boxes)
             EndDialog(it->second, IDCANCEL);
     }
 }
+
+} // namespace vantrel

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace vantrel {
+
 class Win32DialogWindow;
 
 class Win32Host : public HostCore {
@@ -63,3 +65,5 @@ private:
     // The windows of the boxes being shown.
     std::map<BoxPtr, HWND> m_boxWindows;
 };
+
+} // namespace vantrel

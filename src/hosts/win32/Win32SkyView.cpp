@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 namespace {
 
 // The logical-to-device scale is given as a ratio of two extents; this one
@@ -95,3 +97,5 @@ void Win32SkyView::Draw(HDC dc, const RECT& client)
     m_dlg.PaintItem(m_id, canvas, static_cast<int>(std::lround(client.right / scale)),
                     static_cast<int>(std::lround(client.bottom / scale)));
 }
+
+} // namespace vantrel

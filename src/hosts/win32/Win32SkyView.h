@@ -9,6 +9,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class Win32SkyView {
 public:
     // The shorter side of the logical client area.
@@ -32,3 +34,5 @@ private:
     const CDialog& m_dlg;
     int m_id;
 };
+
+} // namespace vantrel

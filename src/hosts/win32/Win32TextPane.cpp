@@ -3,6 +3,8 @@
 #include "framework/CDialog.h"
 #include "hosts/win32/Utf16.h"
 
+namespace vantrel {
+
 namespace {
 
 // How many bytes at the end of `bytes` begin a UTF-8 character that the
@@ -66,3 +68,5 @@ void Win32TextPane::Append(const std::wstring& text)
     SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(m_edit, EM_SCROLLCARET, 0, 0);
 }
+
+} // namespace vantrel

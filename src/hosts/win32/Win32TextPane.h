@@ -11,6 +11,8 @@
 
 class CDialog;
 
+namespace vantrel {
+
 class Win32TextPane {
 public:
     explicit Win32TextPane(HWND edit);
@@ -28,3 +30,5 @@ private:
     // A multi-byte character may be cut between two appends.
     std::string m_partial;
 };
+
+} // namespace vantrel

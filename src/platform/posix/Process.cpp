@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace vantrel {
+
 namespace {
 
 // How often a bounded wait looks whether the child has ended.
@@ -323,3 +325,5 @@ std::string Process::OwnProgram()
 {
     return "/proc/self/exe";
 }
+
+} // namespace vantrel

@@ -1,5 +1,7 @@
 #include "platform/ProgramFile.h"
 
+namespace vantrel {
+
 std::string ProgramFile::Name(const std::string& base)
 {
     return base;
@@ -9,3 +11,5 @@ std::string ProgramFile::Path(const std::string& relative)
 {
     return relative;
 }
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 const char* KindOf(mode_t mode)
@@ -56,3 +58,5 @@ std::FILE* RegularFile::StreamOf(int fd, const char* mode)
 {
     return ::fdopen(fd, mode);
 }
+
+} // namespace vantrel

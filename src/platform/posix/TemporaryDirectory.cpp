@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+namespace vantrel {
+
 std::filesystem::path TemporaryDirectory::Make(const std::filesystem::path& base, const std::string& prefix)
 {
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
@@ -11,3 +13,5 @@ std::filesystem::path TemporaryDirectory::Make(const std::filesystem::path& base
         throw std::runtime_error("cannot create a temporary directory under " + base.string());
     return pattern;
 }
+
+} // namespace vantrel

@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+namespace vantrel {
+
 namespace {
 
 // How often AwaitOutput looks at the pipes: an anonymous pipe cannot be
@@ -396,3 +398,5 @@ std::string Process::OwnProgram()
         path.resize(path.size() * 2);
     }
 }
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 std::string ProgramFile::Name(const std::string& base)
 {
     return Path(base) + ".exe";
@@ -13,3 +15,5 @@ std::string ProgramFile::Path(const std::string& relative)
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 // so that plain words stand as they are; for narrow and wide text alike.
 #include <string>
 
+namespace vantrel {
+
 template <class Char>
 std::basic_string<Char> QuotedWord(const std::basic_string<Char>& word)
 {
@@ -25,3 +27,5 @@ std::basic_string<Char> QuotedWord(const std::basic_string<Char>& word)
     quoted.append(backslashes * 2, Char('\\'));
     return quoted + Char('"');
 }
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <io.h>
 #include <windows.h>
 
+namespace vantrel {
+
 namespace {
 
 std::wstring Wide(const std::string& utf8)
@@ -78,3 +80,5 @@ std::FILE* RegularFile::StreamOf(int fd, const char* mode)
 {
     return ::_fdopen(fd, mode);
 }
+
+} // namespace vantrel

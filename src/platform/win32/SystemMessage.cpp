@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 std::string SystemMessage(unsigned long code)
 {
     char* text = nullptr;
@@ -13,3 +15,5 @@ std::string SystemMessage(unsigned long code)
         message.pop_back();
     return message;
 }
+
+} // namespace vantrel

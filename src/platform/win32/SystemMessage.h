@@ -3,4 +3,8 @@
 // closing full stop and line end; "error N" when the system has none.
 #include <string>
 
+namespace vantrel {
+
 std::string SystemMessage(unsigned long code);
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+namespace vantrel {
+
 namespace {
 
 // Names tried before giving up: a clash means another program took the
@@ -40,3 +42,5 @@ std::filesystem::path TemporaryDirectory::Make(const std::filesystem::path& base
     }
     throw std::runtime_error("cannot create a temporary directory under " + base.string());
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kBlanks = " \t";
@@ -373,3 +375,5 @@ bool DeviceMap::Remove(const std::vector<DeviceEntry>& entries)
     ::close(map.fd);
     return rewritten || Fail(Describe(m_path, content ? "write failed" : "unreadable or larger than 1 MiB"));
 }
+
+} // namespace vantrel

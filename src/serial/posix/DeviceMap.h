@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace vantrel {
+
 // What a read of the device map gives: the entries it trusts, and why the file or some of
 // its lines were left out (empty when nothing was).
 struct DeviceMapContent {
@@ -70,3 +72,5 @@ private:
     std::string m_privateFolder;
     std::string m_error;
 };
+
+} // namespace vantrel

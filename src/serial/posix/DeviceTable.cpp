@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,3 +105,5 @@ std::vector<DeviceEntry> DeviceTable::RealPorts() const
     }
     return ports;
 }
+
+} // namespace vantrel

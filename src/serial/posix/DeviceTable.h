@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 // The table of serial devices that port discovery reads afresh on every call: the real
 // serial ports of a sysfs tty directory (default /sys/class/tty), in natural name order
 // (ttyUSB2 before ttyUSB10), followed by
@@ -50,3 +52,5 @@ private:
     std::string m_mapPath;
     std::string m_byIdDir;
 };
+
+} // namespace vantrel

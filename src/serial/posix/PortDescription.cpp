@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -111,3 +113,5 @@ std::string PortDescription::Summary() const
     add(byId);
     return text;
 }
+
+} // namespace vantrel

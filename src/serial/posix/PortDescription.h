@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 // What the system tells about a real serial port, read from its sysfs tty directory and the
 // by-id directory of stable names: for a USB adapter its vendor and product ids, maker,
 // product and serial number strings and its place on the bus, so that two adapters of the
@@ -33,3 +35,5 @@ public:
     // The stable path under the by-id directory, empty when none points at the port.
     std::string byId;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "serial/posix/DeviceTable.h"
 
+namespace vantrel {
+
 PortLists PortDiscovery::Lists()
 {
     return DeviceTable().ReadLists();
@@ -11,3 +13,5 @@ std::string PortDiscovery::Describe(const std::string& port)
 {
     return DeviceTable().Describe(port).Summary();
 }
+
+} // namespace vantrel

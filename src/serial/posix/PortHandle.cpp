@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 PortHandle::~PortHandle()
 {
     Close();
@@ -72,3 +74,5 @@ PortHandle::Use::~Use()
     if (--m_handle.m_users == 0)
         m_handle.m_allLeft.notify_all();
 }
+
+} // namespace vantrel

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace vantrel {
+
 // The descriptor of an open port, shared between the thread that closes the port and the
 // threads blocked in reads or writes on it. Beside the port sits a wake-up descriptor
 // (an eventfd): closing the port signals it, so a poll() that waits on both ends at once,
@@ -49,3 +51,5 @@ private:
     int m_users = 0;
     bool m_closing = false;
 };
+
+} // namespace vantrel

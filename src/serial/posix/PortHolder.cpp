@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,3 +101,5 @@ std::string PortHolder::Describe(const std::vector<PortHolder>& holders)
         text += (text.empty() ? "held by " : ", ") + holder.name + " (pid " + std::to_string(holder.pid) + ")";
     return text;
 }
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace vantrel {
+
 // The processes that hold a device, found through /proc, to say who keeps a busy port. The
 // one whose lock on the device refuses others (/proc/locks) is the answer when there is one;
 // else every process with a descriptor that leads to the device (/proc/PID/fd), since the
@@ -24,3 +26,5 @@ public:
     // The command name from /proc/PID/comm, control characters shown as '?'.
     std::string name;
 };
+
+} // namespace vantrel

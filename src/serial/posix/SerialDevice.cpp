@@ -15,6 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 struct SerialDevice::Port {
     PortHandle handle;
 };
@@ -331,3 +333,5 @@ SerialDevice::ReadResult SerialDevice::Read(char* buffer, std::size_t capacity, 
     }
     return result;
 }
+
+} // namespace vantrel

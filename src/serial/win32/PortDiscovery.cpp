@@ -2,6 +2,8 @@
 
 #include "serial/win32/SerialCommKey.h"
 
+namespace vantrel {
+
 PortLists PortDiscovery::Lists()
 {
     return PortClassifier::Classify(SerialCommKey::Read());
@@ -12,3 +14,5 @@ std::string PortDiscovery::Describe(const std::string&)
 {
     return {};
 }
+
+} // namespace vantrel

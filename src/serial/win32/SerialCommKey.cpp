@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 namespace {
 
 constexpr DWORD kNameChars = 254;
@@ -35,3 +37,5 @@ std::vector<DeviceEntry> SerialCommKey::Read(const std::string& subKey)
     RegCloseKey(key);
     return entries;
 }
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class SerialCommKey {
 public:
     static constexpr const char* kSubKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
@@ -21,3 +23,5 @@ public:
     // cannot be opened.
     static std::vector<DeviceEntry> Read(const std::string& subKey = kSubKey);
 };
+
+} // namespace vantrel

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace vantrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -353,3 +355,5 @@ SerialDevice::ReadResult SerialDevice::Read(char* buffer, std::size_t capacity, 
     }
     return result;
 }
+
+} // namespace vantrel

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,3 +127,5 @@ bool ProfileFile::Replace(const fs::path& target, std::string_view bytes, const 
     SyncDirectoryOf(target);
     return true;
 }
+
+} // namespace vantrel

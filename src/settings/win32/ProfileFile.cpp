@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+namespace vantrel {
+
 // A path's native form here is UTF-16, made from the UTF-8 names the
 // station uses when the path is made: its c_str() goes to the wide calls.
 namespace fs = std::filesystem;
@@ -155,3 +157,5 @@ bool ProfileFile::Replace(const fs::path& target, std::string_view bytes, const 
     }
     return true;
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <utility>
 #include <windows.h>
 
+using vantrel::QuotedWord;
+
 namespace {
 
 // A runner the system cannot end (under wine, a Linux program) must not

@@ -61,7 +61,8 @@ status=0
 wine "$cli" ttff --workdir "$(windows "$station")" --model RX30 --rf-type 0 --gps COM62 --pair COM61 \
   --main COM63 --start hot --trials 2 --limit 60 >"$work/out.txt" 2>"$work/err.txt" || status=$?
 [ "$status" = 0 ] || report "ttff ended with $status, not 0"
-[ "$(grep -c '^\[PASS:\]' "$work/out.txt")" = 2 ] || report "not two [PASS:] lines"
+# A trial's pass line carries its number; the module's verdict follows them.
+[ "$(grep -c '^\[PASS:\] \[' "$work/out.txt")" = 2 ] || report "not two [PASS:] lines"
 # The station wrote the ports into the runner's configuration, and the chip
 # reported its own fix, which the wire line quotes.
 grep -q 'acNmeaPort="COM61:115200"' "$station/Bat/gpsconfig50.xml" || report "the runner's configuration names no PAIR port"

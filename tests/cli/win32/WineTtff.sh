@@ -92,7 +92,8 @@ fi
 status=0
 wait "$cli_pid" || status=$?
 cli_pid=
-passes=$(grep -c '\[PASS:\]' "$work/out.txt" || true)
+# Trials' pass lines carry their number; the module's verdict follows them.
+passes=$(grep -c '\[PASS:\] \[' "$work/out.txt" || true)
 report() {
   echo "$1"
   echo "--- stdout"
@@ -129,7 +130,7 @@ else
   [ "$passes" = 2 ] || report "$passes [PASS:] lines, not 2"
   [ -z "${station_dir:-}" ] || [ -s "$station_dir/log.txt" ] || report "no log.txt in $station_dir"
   case "$mode" in
-    stations) [ "$(grep -c '^\[station-1\] \[PASS:\]' "$work/out.txt")" = 2 ] ||
+    stations) [ "$(grep -c '^\[station-1\] \[PASS:\] \[' "$work/out.txt")" = 2 ] ||
       report "the station's lines did not come through with its name" ;;
   esac
 fi

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace vantrel {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -276,3 +278,5 @@ bool DesktopStation::Screenshot(const fs::path& png) const
         std::this_thread::sleep_for(50ms);
     return !fs::exists(request) && fs::exists(png);
 }
+
+} // namespace vantrel

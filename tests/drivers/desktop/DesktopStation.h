@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 inline const std::string kMainWindow = "Tarvix Vantrel V3.00";
 inline const std::string kSettingsWindow = "SET";
 
@@ -105,3 +107,5 @@ private:
     std::map<std::string, std::string> m_ports;
     std::unique_ptr<Process> m_station;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vantrel {
+
 const nlohmann::json* UiSnapshot::Window(const std::string& title) const
 {
     const auto windows = m_report.find("windows");
@@ -83,3 +85,5 @@ ScreenPoint UiSnapshot::ScreenCentre(const std::string& title, const nlohmann::j
     return {static_cast<int>(std::lround((r.x + r.w / 2.0) * ratio)),
             static_cast<int>(std::lround((r.y + r.h / 2.0) * ratio))};
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class UiSnapshot {
 public:
     explicit UiSnapshot(nlohmann::json report) : m_report(std::move(report)) {}
@@ -51,3 +53,5 @@ struct ProbeRect {
     bool Contains(int px, int py) const { return px >= x && px < Right() && py >= y && py < Bottom(); }
     bool operator==(const ProbeRect&) const = default;
 };
+
+} // namespace vantrel

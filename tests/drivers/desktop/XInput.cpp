@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace vantrel {
+
 namespace {
 
 // xdotool ends within milliseconds; a stalled X server is a failure.
@@ -54,3 +56,5 @@ void XInput::Run(const std::vector<std::string>& words) const
     if (xdotool.Wait(kBound) != 0)
         throw std::runtime_error("xdotool " + words.front() + " failed on display " + m_display);
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ScreenPoint {
     int x = 0;
     int y = 0;
@@ -28,3 +30,5 @@ private:
 
     std::string m_display;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace vantrel {
+
 namespace {
 
 // Xvfb needs well under a second; a loaded machine may take several.
@@ -45,3 +47,5 @@ XServer::~XServer()
 {
     m_server->End(kStopGrace);
 }
+
+} // namespace vantrel

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace vantrel {
+
 class XServer {
 public:
     // Starts Xvfb with one screen of `width` x `height` pixels; its notes go
@@ -23,3 +25,5 @@ private:
     std::unique_ptr<Process> m_server;
     std::string m_display;
 };
+
+} // namespace vantrel

@@ -12,6 +12,12 @@
 #include <filesystem>
 #include <string>
 
+using vantrel::DesktopStation;
+using vantrel::kMainWindow;
+using vantrel::kSettingsWindow;
+using vantrel::ModuleModel;
+using vantrel::UiSnapshot;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <vector>
 
+using vantrel::SkyPictureRenderer;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <span>
 
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {

@@ -16,7 +16,7 @@
 
 class TestDialog : public CDialog {
 public:
-    explicit TestDialog(IHost& host, const DialogTemplate& tpl = MainDialogTemplate()) : CDialog(host, tpl) {}
+    explicit TestDialog(vantrel::IHost& host, const vantrel::DialogTemplate& tpl = vantrel::MainDialogTemplate()) : CDialog(host, tpl) {}
 
     // UI thread only, as everything that reaches a dialog.
     int startClicks = 0;
@@ -48,7 +48,7 @@ private:
 
 // Runs `dlg` modally and plays `script` inside its shown window; ends the
 // dialog afterwards unless the script did. Returns the modal result.
-int RunScript(QtHost& host, TestDialog& dlg, const std::function<void(QtDialogView&)>& script);
+int RunScript(vantrel::QtHost& host, TestDialog& dlg, const std::function<void(vantrel::QtDialogView&)>& script);
 
 // Serves Qt's events until `done` or the time-out (generous: the machine is
 // shared with other builds); false on time-out.

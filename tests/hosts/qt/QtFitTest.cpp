@@ -30,6 +30,16 @@
 #include <string>
 #include <vector>
 
+using vantrel::AboutDialogTemplate;
+using vantrel::SerialDialogTemplate;
+using vantrel::DialogTemplate;
+using vantrel::ICanvas;
+using vantrel::QtColorStatic;
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+using vantrel::QtSkyView;
+using vantrel::SettingsDialogTemplate;
+
 namespace {
 
 // Texts that the station writes into controls at run time, longest forms.
@@ -47,6 +57,8 @@ const RunTimeText kRunTimeTexts[] = {
     {IDC_CNO_FIRST + 11, "99"},
     {IDC_SV_FIRST + 11, "193"},
     {IDC_PAUSE, "PAUSE"},
+    {IDC_VERDICT, "PASS (MARGINAL)"},
+    {IDC_VERDICT_DETAIL, "Serial SN-2024-000123: TTFF p95 48.2 s > 45.0 s"},
 };
 
 // The text a widget shows and the room it has for it, or an empty text.
@@ -155,6 +167,18 @@ TEST(QtFit, SettingsAndAboutDialogsAreWhole)
         TestDialog dlg(host, *tpl);
         RunScript(host, dlg, [&](QtDialogView& view) { ExpectWhole(view); });
     }
+}
+
+TEST(QtFit, SerialPromptIsWholeWithALongNumberAndItsRefusal)
+{
+    QtHost host;
+    TestDialog dlg(host, SerialDialogTemplate());
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        dlg.SetDlgItemText(IDC_SERIAL_EDIT, "SN-2024-000123");
+        dlg.SetDlgItemText(IDC_SERIAL_REFUSAL, "SN-2024-000123 was tested already: PASS");
+        host.FlushNow();
+        ExpectWhole(view);
+    });
 }
 
 // A module of another make: its restart protocol where the RF type stands,

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::AboutDialogTemplate;
+using vantrel::LoadResString;
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+
 namespace {
 
 QComboBox* Combo(QtDialogView& view, int id)

@@ -20,6 +20,18 @@
 
 #include <filesystem>
 
+using vantrel::AboutDialogTemplate;
+using vantrel::ControlKind;
+using vantrel::ControlTemplate;
+using vantrel::DialogTemplate;
+using vantrel::kDisabled;
+using vantrel::kHidden;
+using vantrel::MainDialogTemplate;
+using vantrel::QtColorStatic;
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+using vantrel::SaveWindowScreenshot;
+
 namespace {
 
 const char* KindName(ControlKind kind)

@@ -16,6 +16,9 @@
 #include <optional>
 #include <thread>
 
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+
 namespace {
 
 QMessageBox* ShownBox()

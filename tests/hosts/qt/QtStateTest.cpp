@@ -9,7 +9,9 @@
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -19,6 +21,14 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+using vantrel::ICanvas;
+using vantrel::SerialDialogTemplate;
+using vantrel::QtColorStatic;
+using vantrel::QtDialogView;
+using vantrel::QtHost;
+using vantrel::QtSkyView;
+using vantrel::SkyPictureBmp;
 
 namespace {
 
@@ -291,6 +301,47 @@ TEST(QtState, SkyPictureIsMagnifiedWithTheClientArea)
             const QColor shown = shot.pixelColor(std::lround((client.left() + (p.x() + 0.5) * scale) * ratio),
                                                  std::lround((client.top() + (p.y() + 0.5) * scale) * ratio));
             EXPECT_EQ(shown, expected) << p.x() << "," << p.y();
+        }
+    });
+}
+
+// The verdict is read from a step away: its line is in a large bold form
+// of the dialog font, the line under it in the dialog font.
+TEST(QtState, ALargeTextIsDrawnInALargeBoldFont)
+{
+    QtHost host;
+    TestDialog dlg(host);
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        dlg.SetDlgItemText(IDC_VERDICT, "FAIL");
+        dlg.SetDlgItemText(IDC_VERDICT_DETAIL, "Serial SN-1: no fix");
+        host.FlushNow();
+        const QFont large = view.ControlWidget(IDC_VERDICT)->font();
+        const QFont detail = view.ControlWidget(IDC_VERDICT_DETAIL)->font();
+        EXPECT_TRUE(large.bold());
+        EXPECT_GE(large.pointSizeF(), 2 * view.font().pointSizeF());
+        EXPECT_EQ(detail.pointSizeF(), view.font().pointSizeF());
+        EXPECT_GE(QFontMetrics(large).height(), 2 * QFontMetrics(view.font()).height());
+    });
+}
+
+// What the next scan types replaces the whole text of a field that the
+// dialog selected, once per request, also when its text stayed the same.
+TEST(QtState, AFieldSelectsItsWholeTextWhenTheDialogAsks)
+{
+    QtHost host;
+    TestDialog dlg(host, SerialDialogTemplate());
+    RunScript(host, dlg, [&](QtDialogView& view) {
+        auto* field = qobject_cast<QLineEdit*>(view.ControlWidget(IDC_SERIAL_EDIT));
+        ASSERT_NE(field, nullptr);
+        dlg.SetDlgItemText(IDC_SERIAL_EDIT, "DUP-1");
+        host.FlushNow();
+        EXPECT_FALSE(field->hasSelectedText());
+        for (int request = 0; request < 2; ++request) {
+            SCOPED_TRACE(request);
+            dlg.SelectAllText(IDC_SERIAL_EDIT);
+            host.FlushNow();
+            EXPECT_EQ(field->selectedText(), "DUP-1");
+            field->deselect();
         }
     });
 }

@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "hosts/win32/Win32Artwork.h"
 #include "hosts/win32/Win32Host.h"
+#include "Win32TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,25 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using vantrel::AboutDialogTemplate;
+using vantrel::PumpFor;
+using vantrel::PumpUntil;
+using vantrel::Text;
+using vantrel::kPatience;
+using vantrel::ControlKind;
+using vantrel::ControlTemplate;
+using vantrel::DialogTemplate;
+using vantrel::DlgRect;
+using vantrel::ICanvas;
+using vantrel::kCentre;
+using vantrel::kReadOnly;
+using vantrel::kSmooth;
+using vantrel::kStyleNone;
+using vantrel::kUpperCase;
+using vantrel::kVScroll;
+using vantrel::MakeProgramIcon;
+using vantrel::Win32Host;
 
 namespace {
 
@@ -32,9 +52,6 @@ constexpr int kSky = 108;
 constexpr int kCommand = 109;
 constexpr int kToolRun = 32776;
 constexpr unsigned kAboutItem = 0x0010;
-
-// Generous: the machine is shared and wine is slow to start its services.
-constexpr auto kPatience = std::chrono::seconds(10);
 
 ControlTemplate Ctl(int id, ControlKind kind, std::string text, DlgRect rect, unsigned style = kStyleNone,
                     std::vector<std::string> items = {})
@@ -109,31 +126,6 @@ void RunInside(Win32Host& host, TestDialog& dlg, const std::function<void(HWND)>
         dlg.EndDialog(IDOK);
     });
     dlg.DoModal();
-}
-
-// Serves the window until `done` holds; false when it never did.
-bool PumpUntil(Win32Host& host, const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    bool timedOut = false;
-    host.WaitPumping([&] {
-        timedOut = std::chrono::steady_clock::now() > deadline;
-        return timedOut || done();
-    });
-    return !timedOut;
-}
-
-void PumpFor(Win32Host& host, std::chrono::milliseconds span)
-{
-    const auto until = std::chrono::steady_clock::now() + span;
-    host.WaitPumping([&] { return std::chrono::steady_clock::now() > until; });
-}
-
-std::wstring Text(HWND hwnd)
-{
-    wchar_t buffer[256] = {};
-    GetWindowTextW(hwnd, buffer, 256);
-    return buffer;
 }
 
 RECT ClientRectOf(HWND control, HWND dialog)

@@ -20,6 +20,9 @@
 #include <thread>
 #include <unistd.h>
 
+using vantrel::ScopedWorkDir;
+using vantrel::StationLog;
+
 using namespace std::chrono_literals;
 
 namespace {

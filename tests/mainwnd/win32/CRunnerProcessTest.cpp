@@ -19,6 +19,9 @@
 #include <thread>
 #include <windows.h>
 
+using vantrel::ReadFileBytes;
+using vantrel::ScopedWorkDir;
+
 using namespace std::chrono_literals;
 
 namespace {

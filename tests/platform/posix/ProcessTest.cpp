@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+using vantrel::Process;
+
 using namespace std::chrono_literals;
 
 bool EndsWithin(int pid, std::chrono::milliseconds bound)

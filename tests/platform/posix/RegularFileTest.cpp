@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using vantrel::FileInput;
+using vantrel::RegularFile;
+using vantrel::ScopedWorkDir;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+using vantrel::Process;
+using vantrel::ReadFileBytes;
+using vantrel::TemporaryDirectory;
+
 using namespace std::chrono_literals;
 
 bool EndsWithin(int pid, std::chrono::milliseconds bound)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using vantrel::ProgramFile;
+
 TEST(ProgramFile, NamesTheRunnersFilesAsWindowsWritesThem)
 {
     EXPECT_EQ(ProgramFile::Name("Bat/gps50"), "Bat\\gps50.exe");

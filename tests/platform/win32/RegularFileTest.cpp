@@ -10,6 +10,9 @@
 #include <io.h>
 #include <windows.h>
 
+using vantrel::RegularFile;
+using vantrel::ScopedWorkDir;
+
 namespace {
 
 TEST(RegularFileTest, OnlyARegularFileOpensAndNoneIsInherited)

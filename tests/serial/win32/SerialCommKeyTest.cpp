@@ -10,6 +10,11 @@
 #include <vector>
 #include <windows.h>
 
+using vantrel::DeviceEntry;
+using vantrel::PortClassifier;
+using vantrel::PortLists;
+using vantrel::SerialCommKey;
+
 namespace {
 
 using Ports = std::vector<std::string>;

@@ -13,6 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using vantrel::EntryNames;
+using vantrel::PrivateProfile;
+using vantrel::ReadFileBytes;
+using vantrel::WriteFileBytes;
+
 namespace {
 
 TEST_F(PrivateProfileTest, WriteKeepsThePermissionsOfTheFile)

@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+using vantrel::EntryNames;
+using vantrel::PrivateProfile;
+
 namespace {
 
 // Windows lets a read-only file be replaced by a move in a writable

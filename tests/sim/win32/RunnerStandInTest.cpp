@@ -26,6 +26,9 @@
 
 using namespace std::chrono_literals;
 using vantrel::simtest::NmeaCheck;
+using vantrel::ProgramRun;
+using vantrel::RunProgram;
+using vantrel::ScopedWorkDir;
 
 namespace {
 

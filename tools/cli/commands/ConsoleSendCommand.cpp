@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
+namespace vantrel {
+
 ConsoleSendCommand::ConsoleSendCommand(CLI::App& app)
 {
     CLI::App* command = app.add_subcommand("send", "send an AT command or an NMEA sentence, as Send does");
@@ -29,3 +31,5 @@ void ConsoleSendCommand::Run() const
     if (reply.kind != vantrel::ConsoleReply::Kind::Pass)
         throw CLI::RuntimeError(1);
 }
+
+} // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 class ConsoleSendCommand {
 public:
     explicit ConsoleSendCommand(CLI::App& app);
@@ -18,3 +20,5 @@ private:
     StationOptions m_station;
     std::string m_command;
 };
+
+} // namespace vantrel

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 
+namespace vantrel {
+
 namespace {
 
 // A year: longer than any bench session, and far within the steady
@@ -82,3 +84,5 @@ void MonitorCommand::Run() const
     if (!reading || endedByItself)
         throw CLI::RuntimeError(1);
 }
+
+} // namespace vantrel

@@ -15,6 +15,8 @@
 
 #include <CLI/CLI.hpp>
 
+namespace vantrel {
+
 class MonitorCommand {
 public:
     explicit MonitorCommand(CLI::App& app);
@@ -27,3 +29,5 @@ private:
     double m_seconds = 0; // 0: until a signal
     CLI::Option* m_secondsOption = nullptr;
 };
+
+} // namespace vantrel

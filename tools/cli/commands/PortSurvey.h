@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class PortSurvey {
 public:
     struct Port {
@@ -34,3 +36,5 @@ private:
     std::string m_ttyRoot;
     std::string m_byIdDir;
 };
+
+} // namespace vantrel

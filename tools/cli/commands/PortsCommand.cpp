@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 void PrintList(const char* heading, const std::vector<PortSurvey::Port>& ports)
@@ -70,3 +72,5 @@ void PortsCommand::Run() const
     std::cerr << "vantrel-cli: " << lists.mapError << '\n';
     throw CLI::RuntimeError(1);
 }
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+namespace vantrel {
+
 // "ports [--json]": the serial ports present, as the settings dialog would offer them:
 // COM ports, virtual GPS ports and virtual PAIR ports, each real port with what the system
 // tells about it (see PortSurvey). A device map that cannot be read or trusted is reported,
@@ -31,3 +33,5 @@ private:
     bool m_json = false;
     PortSurvey m_survey;
 };
+
+} // namespace vantrel

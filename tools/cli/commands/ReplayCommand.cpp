@@ -24,6 +24,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace vantrel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,3 +324,5 @@ void ReplayCommand::Replay(const std::vector<std::string>& paths) const
     if (!everyRead)
         print(count, last);
 }
+
+} // namespace vantrel

@@ -8,6 +8,9 @@
 #include <vector>
 
 class CVantrelDlg;
+
+namespace vantrel {
+
 struct ReceiverState;
 
 // "replay [--every read|end] [--chunk lines|bytes:N] [--state] [--workdir DIR] FILE...": feeds
@@ -61,3 +64,5 @@ private:
     std::string m_workdir;
     std::vector<std::string> m_files;
 };
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace vantrel {
+
 ReportCommand::ReportCommand(CLI::App& app)
 {
     CLI::App* command = app.add_subcommand("report", "statistics, verdict and a report from ttff.csv or a .json report");
@@ -33,3 +35,5 @@ void ReportCommand::Run() const
     if (status > 0)
         throw CLI::RuntimeError(status);
 }
+
+} // namespace vantrel

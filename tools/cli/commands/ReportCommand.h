@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 class ReportCommand {
 public:
     explicit ReportCommand(CLI::App& app);
@@ -22,3 +24,5 @@ private:
     ReportSettings m_report;
     std::string m_input;
 };
+
+} // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace vantrel {
+
 void ReportSettings::AddTo(CLI::App& command, const std::string& reportOption, bool reportRequired)
 {
     CLI::Option* report =
@@ -59,3 +61,5 @@ int ReportSettings::Finish(const TtffReport& report, std::ostream& out) const
     const auto verdict = report.Verdict();
     return verdict ? (verdict->passed ? 0 : 1) : -1;
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+namespace vantrel {
+
 class ReportSettings {
 public:
     // `reportOption` names the option of the report file ("--report" or "--out").
@@ -35,3 +37,5 @@ private:
     double m_confidence = 0.95;
     std::string m_figure;
 };
+
+} // namespace vantrel

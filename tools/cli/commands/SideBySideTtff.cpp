@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kReportName = "ttff-report.json";
@@ -134,3 +136,5 @@ SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const
         outcome.simulatorVersion.clear();
     return outcome;
 }
+
+} // namespace vantrel

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class SideBySideTtff {
 public:
     struct Station {
@@ -67,3 +69,5 @@ private:
     std::vector<Station> m_stations;
     int m_stopSignal = 0;
 };
+
+} // namespace vantrel

@@ -17,6 +17,8 @@
 #include <memory>
 #include <system_error>
 
+namespace vantrel {
+
 namespace {
 
 const std::map<std::string, int> kStartTypes = {{"warm", 0}, {"cold", 1}, {"hot", 2}};
@@ -76,6 +78,10 @@ TtffCommand::TtffCommand(CLI::App& app)
         ->check(CLI::ExistingFile);
     command->add_option("--jobs", m_jobs, "with --stations: stations tested at once, the rest wait (default: 4 per processor)")
         ->check(CLI::Range(1, 1000));
+    command->add_option("--serial", m_serial, "the module's serial number, kept in its record (a test plan may ask for it)");
+    command->add_option("--plan", m_plan, "the test plan that judges the module (default: TestPlan.ini of the working directory)")
+        ->check(CLI::ExistingFile);
+    command->add_option("--db", m_database, "the results database (default: results.db of the working directory)");
     command->add_option("--exchange-log", m_exchangeLog,
                         "write every reply that the GPS port's exchanges read, with its offset, to this file");
     m_report.AddTo(*command, "--report", false);
@@ -144,13 +150,43 @@ int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options)
     }
 }
 
+void TtffCommand::PrepareRecord(vantrel::Station& station) const
+{
+    if (!m_plan.empty())
+        station.SetPlanFile(std::filesystem::path(m_plan));
+    if (!m_database.empty())
+        station.SetResultsPath(std::filesystem::path(m_database));
+    if (const std::optional<std::string> refused = station.LoadPlan())
+        RefuseUsage("ttff", *refused);
+    if (const std::string refused = station.SetModuleSerial(m_serial); !refused.empty())
+        RefuseUsage("ttff", refused);
+    station.BeginRecord();
+}
+
+int TtffCommand::StatusOf(std::optional<vantrel::RunOutcome> outcome, bool brought, bool passed, int verdict)
+{
+    constexpr int kError = 3;
+    if (outcome == vantrel::RunOutcome::Error || (!outcome && !brought))
+        return kError;
+    const bool verdictFailed = verdict > 0;
+    if (outcome == vantrel::RunOutcome::Pass)
+        return verdictFailed ? 1 : 0;
+    if (outcome)
+        return 1;
+    return (verdict < 0 ? !passed : verdictFailed) ? 1 : 0;
+}
+
 void TtffCommand::Run()
 {
     const Test test = CheckedTest();
+    // Named by the caller: relative to where the command was given.
+    m_plan = m_plan.empty() ? m_plan : std::filesystem::absolute(m_plan).string();
+    m_database = m_database.empty() ? m_database : std::filesystem::absolute(m_database).string();
     m_report.AnchorReportPath();
     std::filesystem::create_directories(m_station.WorkDir());
     bool brought = false;
     bool passed = false;
+    std::optional<vantrel::RunOutcome> outcome;
     std::vector<TrialRecord> records;
     ReportOptions options = m_report.Options();
     options.settings = Settings(test);
@@ -177,9 +213,17 @@ void TtffCommand::Run()
         // Learnt while the module's ports are there: the GPS port of the
         // settings in force, Config.ini's when no option named one.
         options.simulatorVersion = SimulatorVersion::OfPort(station.Settings().portName[0].value_or(""));
+        PrepareRecord(station);
         brought = session.RunUntilReading(test.limit, stopAsked);
         if (brought && !stop.Asked())
             passed = session.RunTtff(test.startType, test.limit, test.trials, stopAsked);
+        if (stop.Asked())
+            station.AbortRecord(SignalName(stop.Signal()));
+        // A run that neither a test nor a failure ended: a stop, or a test
+        // that could not start.
+        if (station.RecordOpen())
+            station.AbortRecord(brought ? "the test did not start" : "the bring-up did not end");
+        outcome = session.RunOutcome();
         records = station.TrialRecords();
         if (!station.TrialFileWritten())
             std::cerr << "ttff: ttff.csv could not be written in " << m_station.WorkDir() << '\n';
@@ -192,14 +236,20 @@ void TtffCommand::Run()
         std::cerr << "ttff: stopped by " << SignalName(stop.Signal()) << '\n';
         throw CLI::RuntimeError(128 + stop.Signal());
     }
-    if (!brought || (verdict < 0 ? !passed : verdict != 0))
-        throw CLI::RuntimeError(1);
+    if (const int status = StatusOf(outcome, brought, passed, verdict); status != 0)
+        throw CLI::RuntimeError(status);
 }
 
 std::vector<std::string> TtffCommand::SharedTestArguments() const
 {
     std::vector<std::string> arguments = {"--start", m_start, "--limit", std::to_string(m_limit), "--trials",
                                           std::to_string(m_trials)};
+    // One database for the line of stations, in the folder that holds them.
+    const std::string database =
+        m_database.empty() ? (std::filesystem::path(m_station.WorkDir()) / "results.db").string() : m_database;
+    arguments.insert(arguments.end(), {"--db", std::filesystem::absolute(database).string()});
+    if (!m_plan.empty())
+        arguments.insert(arguments.end(), {"--plan", std::filesystem::absolute(m_plan).string()});
     if (!m_report.ReferenceText().empty())
         arguments.insert(arguments.end(), {"--reference", m_report.ReferenceText()});
     return arguments;
@@ -246,3 +296,5 @@ void TtffCommand::RunSideBySide()
     if (failed)
         throw CLI::RuntimeError(1);
 }
+
+} // namespace vantrel

@@ -16,15 +16,28 @@
 // (bring-up wait, restarts) goes to FILE with its place in the port's input:
 // the bytes that log.txt does not hold by design (see ExchangeJournal).
 //
-// Exit status: with --pass-ttff the verdict's (0 PASS, 1 FAIL; 1 also when
-// the bring-up failed, or a station ran no trial); without it 0 when every
-// trial of every station passed, 1 when a trial or a bring-up failed; 2 for
-// wrong usage.
+// Each test is the record of one module (--serial), judged by the test plan
+// (--plan FILE, else TestPlan.ini of the working directory) and kept in
+// results.db (--db FILE, else the working directory's; with --stations one
+// database in --workdir that every station writes).
+//
+// Exit status: the module's outcome: 0 PASS, 1 FAIL, 3 ERROR (the bring-up
+// failed, the port was lost, the module refused a restart); with
+// --pass-ttff also 1 when the verdict fails; 128 + the signal when stopped
+// by one (130, 143); 2 for wrong usage, a plan refused among it. With
+// --stations: 0 when every station passed, 1 when one failed or ran no
+// trial.
 #include "ReportSettings.h"
 #include "StationOptions.h"
+#include "records/TestRun.h"
+#include "station/Station.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace vantrel {
 
 class TtffCommand {
 public:
@@ -45,6 +58,11 @@ private:
     Test CheckedTest() const;
 
     void Run();
+    // The module's record: its plan read, its serial number checked; wrong
+    // usage (status 2) when either is refused.
+    void PrepareRecord(vantrel::Station& station) const;
+    // The exit status of a test that was not stopped by a signal.
+    static int StatusOf(std::optional<vantrel::RunOutcome> outcome, bool brought, bool passed, int verdict);
     void RunSideBySide();
     nlohmann::json Settings(const Test& test) const;
     // The options that every station of a side-by-side test gets.
@@ -63,4 +81,9 @@ private:
     std::string m_stationsFile;
     std::size_t m_jobs = 0; // 0: SideBySideTtff::DefaultJobs()
     std::string m_exchangeLog;
+    std::string m_serial;
+    std::string m_plan;
+    std::string m_database;
 };
+
+} // namespace vantrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -113,3 +115,5 @@ void CaptureReads::AppendToStream(std::string_view text)
         }
     }
 }
+
+} // namespace vantrel

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class CaptureReads {
 public:
     // Gets each read as it is complete; the text is valid during the call.
@@ -53,3 +55,5 @@ private:
     // The read being put together.
     std::string m_read;
 };
+
+} // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace vantrel {
+
 void MonitorSummary::Add(const ReceiverEpoch& epoch)
 {
     ++m_epochs;
@@ -40,3 +42,5 @@ nlohmann::json MonitorSummary::ToJson() const
               {"mean_cn0_dbhz", m_cn0Epochs > 0 ? json(m_cn0Sum / m_cn0Epochs) : json(nullptr)},
               {"most_used", m_mostUsed}}}};
 }
+
+} // namespace vantrel

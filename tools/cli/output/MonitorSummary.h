@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace vantrel {
+
 class MonitorSummary {
 public:
     void Add(const ReceiverEpoch& epoch);
@@ -26,3 +28,5 @@ private:
     int m_cn0Epochs = 0;
     int m_mostUsed = 0;
 };
+
+} // namespace vantrel

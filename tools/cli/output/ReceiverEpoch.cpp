@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vantrel {
+
 namespace {
 
 nlohmann::json Optional(const std::optional<double>& value)
@@ -99,3 +101,5 @@ std::string ReceiverEpoch::SystemsText() const
                 std::to_string(counts.inView);
     return text;
 }
+
+} // namespace vantrel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ReceiverEpoch {
     std::string utc;                  // "hh:mm:ss" as the UTC box shows it
     std::optional<double> latitude;   // degrees, north positive
@@ -42,3 +44,5 @@ private:
     void CountSystems(const ReceiverState& state);
     std::string SystemsText() const;
 };
+
+} // namespace vantrel

@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 class TerminalText {
 public:
     static std::string Escape(std::string_view text);
     // A JSON document as one line, bytes that are not UTF-8 as U+FFFD.
     static std::string JsonLine(const nlohmann::json& document);
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vantrel {
+
 void EpochMonitor::Attach(vantrel::Station& station)
 {
     m_start = Clock::now();
@@ -27,3 +29,5 @@ void EpochMonitor::OnReceiver(const ReceiverState& state, unsigned /*updated*/)
     else
         m_current.reset();
 }
+
+} // namespace vantrel

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+namespace vantrel {
+
 class EpochMonitor : private vantrel::StationListener {
 public:
     // Watches the station's receiver from now on (the time of the epochs
@@ -37,3 +39,5 @@ private:
     std::mutex m_mutex;
     std::vector<ReceiverEpoch> m_completed;
 };
+
+} // namespace vantrel

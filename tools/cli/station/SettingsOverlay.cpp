@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace vantrel {
+
 namespace {
 
 // Position of a rate in the baud lists, -1 for a rate they do not offer.
@@ -46,3 +48,5 @@ void SettingsOverlay::MergeInto(StationConfig& config) const
             config.restartTexts[i] = *restartTexts[i];
     }
 }
+
+} // namespace vantrel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace vantrel {
+
 struct SettingsOverlay {
     std::optional<int> model;
     std::optional<std::string> gps;
@@ -25,3 +27,5 @@ struct SettingsOverlay {
     // the baud list as the settings dialog would give it.
     void MergeInto(StationConfig& config) const;
 };
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+namespace vantrel {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,3 +35,5 @@ std::string SimulatorVersion::FromEntries(const std::vector<DeviceEntry>& entrie
     }
     return {};
 }
+
+} // namespace vantrel

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class SimulatorVersion {
 public:
     // From the device map that port discovery reads; empty when none, and
@@ -20,3 +22,5 @@ public:
     // /dev/NAME, as the station opens it).
     static std::string FromEntries(const std::vector<DeviceEntry>& entries, const std::string& port);
 };
+
+} // namespace vantrel

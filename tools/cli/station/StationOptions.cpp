@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 const std::array<const char*, 3> kStartNames = {"warm", "cold", "hot"};
@@ -159,3 +161,5 @@ bool StationOptions::AnySettingGiven() const
     const SettingsOverlay s = Settings();
     return s.model || s.gps || s.main || s.pair || s.gpsBaud || s.mainBaud || s.rfType || s.allTalkers || s.restart;
 }
+
+} // namespace vantrel

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 class StationOptions {
 public:
     void AddTo(CLI::App& command);
@@ -56,3 +58,5 @@ private:
     std::string m_restart;
     std::vector<std::string> m_restartTexts;
 };
+
+} // namespace vantrel

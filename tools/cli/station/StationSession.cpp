@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <exception>
+#include <iostream>
 #include <thread>
+
+namespace vantrel {
 
 namespace {
 constexpr auto kTick = std::chrono::milliseconds(100);
@@ -84,9 +87,29 @@ void StationSession::OnTestEnded(vantrel::TestOutcome outcome)
     m_testEnded = true;
 }
 
+void StationSession::OnRunEnded(const vantrel::TestRun& run)
+{
+    std::lock_guard lock(m_outMutex);
+    m_runOutcome = run.outcome;
+}
+
+void StationSession::OnResultsProblem(const std::string& text)
+{
+    std::lock_guard lock(m_outMutex);
+    std::cerr << "ttff: " << TerminalText::Escape(text) << '\n';
+}
+
+std::optional<vantrel::RunOutcome> StationSession::RunOutcome()
+{
+    std::lock_guard lock(m_outMutex);
+    return m_runOutcome;
+}
+
 void StationSession::Print(const std::string& line)
 {
     std::lock_guard lock(m_outMutex);
     m_out << line << '\n';
     m_out.flush();
 }
+
+} // namespace vantrel

@@ -14,8 +14,11 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
+
+namespace vantrel {
 
 class StationSession : private vantrel::StationListener {
 public:
@@ -34,6 +37,8 @@ public:
     // a trial and the number of trials, ticked every 100 ms until it ends or
     // `giveUp` holds. True when the station says that every trial passed.
     bool RunTtff(int startType, int timeLimit, int trials, const std::function<bool()>& giveUp = {});
+    // How the module's run ended; none while none has.
+    std::optional<vantrel::RunOutcome> RunOutcome();
     // Waits until `done` holds, looking every few milliseconds.
     static void WaitUntil(const std::function<bool()>& done);
 
@@ -41,6 +46,8 @@ private:
     void OnStatus(const vantrel::StatusLine& line) override;
     void OnInfo(const std::string& text) override;
     void OnTestEnded(vantrel::TestOutcome outcome) override;
+    void OnRunEnded(const vantrel::TestRun& run) override;
+    void OnResultsProblem(const std::string& text) override;
     void Print(const std::string& line);
 
     std::ostream& m_out;
@@ -49,6 +56,10 @@ private:
     std::string m_info = "INFO:";
     bool m_testEnded = false;
     vantrel::TestOutcome m_outcome = vantrel::TestOutcome::Stopped;
+    // Either thread ends a run (a failed bring-up ends it on the worker's).
+    std::optional<vantrel::RunOutcome> m_runOutcome;
     // Last: its worker prints through the members above.
     vantrel::Station m_station;
 };
+
+} // namespace vantrel

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace vantrel {
+
 namespace {
 
 const std::array<std::string, 3> kPorts = {"gps", "main", "pair"};
@@ -49,8 +51,10 @@ StationEntry ParseLine(int number, const std::string& text)
             Mistake(number, "expected KEY=VALUE, not " + word);
         const std::string key = word.substr(0, equals);
         const std::string value = word.substr(equals + 1);
-        if (!Contains(kPorts, key) && !Contains(kNumbers, key) && key != "talkers" && key != "restart")
-            Mistake(number, "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type, talkers, restart)");
+        if (!Contains(kPorts, key) && !Contains(kNumbers, key) && key != "talkers" && key != "restart" &&
+            key != "serial")
+            Mistake(number,
+                    "unknown key " + key + " (gps, main, pair, gps-baud, main-baud, rf-type, talkers, restart, serial)");
         if (value.empty() || (Contains(kNumbers, key) && !IsNumber(value)) ||
             (key == "talkers" && !Contains(kTalkers, value)) || (key == "restart" && !IsRestartKey(value)))
             Mistake(number, "bad value for " + key + ": '" + value + "'");
@@ -120,3 +124,5 @@ std::vector<StationEntry> StationsFile::Read(const std::string& path)
         throw std::runtime_error("larger than " + std::to_string(kMaxBytes / 1024) + " KiB: not a list of stations");
     return Parse(text);
 }
+
+} // namespace vantrel

@@ -10,13 +10,16 @@
 // words: gps, main, pair (port names, as --gps, --main and --pair take
 // them), gps-baud, main-baud and rf-type (numbers), talkers (gp or all) and
 // restart (the protocol of the model Other: sirf, pmtk, pair, ubx or teseo,
-// as --restart takes them). Words are separated by
+// as --restart takes them) and serial (the module's serial number, as
+// --serial takes it). Words are separated by
 // blanks, so a port name cannot hold one. '#' starts a comment that runs to
 // the end of the line; blank lines are skipped.
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace vantrel {
 
 struct StationEntry {
     int line = 0; // in the file, from 1
@@ -39,3 +42,5 @@ public:
     static std::vector<StationEntry> Read(const std::string& path);
     static constexpr std::size_t kMaxBytes = 1024 * 1024;
 };
+
+} // namespace vantrel

@@ -7,8 +7,12 @@
 #include <iostream>
 #include <string>
 
+namespace vantrel {
+
 [[noreturn]] inline void RefuseUsage(const std::string& command, const std::string& message)
 {
     std::cerr << command << ": " << message << '\n';
     throw CLI::RuntimeError(2);
 }
+
+} // namespace vantrel

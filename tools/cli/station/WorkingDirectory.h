@@ -2,6 +2,8 @@
 // Works in `dir` while the object lives, then goes back.
 #include <filesystem>
 
+namespace vantrel {
+
 class WorkingDirectory {
 public:
     explicit WorkingDirectory(const std::filesystem::path& dir) : m_previous(std::filesystem::current_path())
@@ -19,3 +21,5 @@ public:
 private:
     std::filesystem::path m_previous;
 };
+
+} // namespace vantrel

@@ -3,6 +3,8 @@
 #include "serial/posix/DeviceMap.h"
 #include "serial/posix/DeviceTable.h"
 
+namespace vantrel {
+
 namespace {
 
 nlohmann::json DescriptionAsJson(const PortDescription& port)
@@ -43,3 +45,5 @@ PortSurvey::Lists PortSurvey::Read() const
     return {Described(table, lists.com), Described(table, lists.virtualGps), Described(table, lists.virtualPair),
             lists.mapError};
 }
+
+} // namespace vantrel

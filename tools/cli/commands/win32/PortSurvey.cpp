@@ -2,6 +2,8 @@
 
 #include "serial/PortDiscovery.h"
 
+namespace vantrel {
+
 namespace {
 
 // The registry names a port's device and nothing more.
@@ -22,3 +24,5 @@ PortSurvey::Lists PortSurvey::Read() const
     const PortLists lists = PortDiscovery::Lists();
     return {Named(lists.com), Named(lists.virtualGps), Named(lists.virtualPair), {}};
 }
+
+} // namespace vantrel
