@@ -75,7 +75,7 @@ TEST(Sha256, FileDigestMatchesSha256sum)
 {
     const TemporaryDirectory dir("vantrel-sha");
     std::string bytes;
-    for (int i = 0; i < 300000; ++i)
+    for (unsigned i = 0; i < 300000; ++i)
         bytes += static_cast<char>((i * 7919) % 256);
     WriteFileBytes(dir / "capture.nmea", bytes);
 
