@@ -15,9 +15,9 @@
 inline const std::filesystem::path& FuzzWorkDir()
 {
     // A static's destructor runs at a normal exit only, so a crash keeps it.
-    static const TemporaryDirectory dir("vantrel-fuzz", std::filesystem::is_directory("/dev/shm")
-                                                            ? std::filesystem::path("/dev/shm")
-                                                            : std::filesystem::temp_directory_path());
+    static const vantrel::TemporaryDirectory dir("vantrel-fuzz", std::filesystem::is_directory("/dev/shm")
+                                                                     ? std::filesystem::path("/dev/shm")
+                                                                     : std::filesystem::temp_directory_path());
     [[maybe_unused]] static const bool entered = (std::filesystem::current_path(dir.Path()), true);
     return dir.Path();
 }
