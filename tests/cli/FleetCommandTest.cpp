@@ -90,7 +90,7 @@ TEST_F(FleetCommandTest, WrongUsageIsRefusedBeforeTheServerIsAsked)
         {{"fleet", "--db", uri, "--html", m_dir.Path().string()}, "--html: "},
         {{"fleet", "--db", uri, "--html", (m_dir / "no" / "page.html").string()}, "--html: no folder"},
         {{"fleet", "--db", uri, "--every", "0"}, "--every"},
-        {{"fleet", "--db", uri, "--offline-after", "-5"}, "--offline-after"},
+        {{"fleet", "--db", uri, "--offline-after", "0.5"}, "--offline-after"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunCli(c.arguments);

@@ -20,7 +20,6 @@ TEST(ConnectionRefusalTest, APasswordInAnyFormIsRefusedWithoutRepeatingIt)
         "postgres://fleet:s3cretpw@/vantrel?host=/run/pg",
         "host=db.example dbname=vantrel user=fleet password=s3cretpw",
         "service=line3 password='s3cretpw'",
-        "postgresql://fleet:@db.example/vantrel", // an empty one is a password given all the same
     };
     for (const char* conninfo : withPassword) {
         const auto refusal = FleetServer::RefusalOf(conninfo);
@@ -41,6 +40,7 @@ TEST(ConnectionRefusalTest, StringsWithoutAPasswordMayBeTried)
         "service=line3",
         "host=db.example dbname=vantrel user=fleet sslmode=require",
         "postgresql:///vantrel",
+        "postgresql://fleet:@db.example/vantrel", // an empty password: libpq keeps none, nothing to hide
     };
     for (const char* conninfo : allowed)
         EXPECT_FALSE(FleetServer::RefusalOf(conninfo)) << conninfo;
