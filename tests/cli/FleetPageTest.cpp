@@ -38,7 +38,7 @@ TEST(FleetPageTest, StoredTextsAreEscapedEverywhere)
 {
     const std::string html = FleetPage::Html(SampleFleet());
     EXPECT_THAT(html, HasSubstr("<td>bench-2&lt;b&gt;</td>"));
-    EXPECT_THAT(html, HasSubstr("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;\\x1b[2J"));
+    EXPECT_THAT(html, HasSubstr("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;\\x1B[2J"));
     // In the charts' labels and tool tips as in the table.
     EXPECT_EQ(Count(html, "bench-2&lt;b&gt;"), 3);
     EXPECT_THAT(html, Not(HasSubstr("\x1b")));
@@ -46,7 +46,7 @@ TEST(FleetPageTest, StoredTextsAreEscapedEverywhere)
     const struct {
         const char* text;
         const char* html;
-    } cases[] = {{"a&b", "a&amp;b"}, {"<>", "&lt;&gt;"}, {"\"'", "&quot;&#39;"}, {"\xff", "\\xff"},
+    } cases[] = {{"a&b", "a&amp;b"}, {"<>", "&lt;&gt;"}, {"\"'", "&quot;&#39;"}, {"\xff", "\\xFF"},
                  {"tab\there", "tab\\x09here"}, {"Zürich \\", "Zürich \\"}};
     for (const auto& c : cases)
         EXPECT_EQ(HtmlText::Escape(c.text), c.html) << c.text;

@@ -46,7 +46,7 @@ TEST(FleetTableTest, StoredTextsCannotDriveTheTerminal)
 {
     const std::string text = FleetTable::Text(SampleFleet());
     EXPECT_THAT(text, Not(HasSubstr("\x1b")));
-    EXPECT_THAT(text, HasSubstr("\\x1b[2J"));
+    EXPECT_THAT(text, HasSubstr("\\x1B[2J"));
 }
 
 TEST(FleetTableTest, FirmwaresWithTheirTtffAndThoseWithoutAPassedTrial)
