@@ -19,6 +19,7 @@ table { border-collapse: collapse; }
 th, td { text-align: left; padding: .3em .8em; border-bottom: 1px solid #d5dae0; vertical-align: top; }
 th { background: #eef1f4; font-weight: 600; }
 td.number { text-align: right; }
+td:not(:last-child) { white-space: nowrap; }
 tr.offline td { background: #fde8e6; }
 tr.never td { background: #fff3d6; }
 td.status { font-weight: 600; }
