@@ -1,6 +1,7 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
 #include "ConsoleSendCommand.h"
+#include "FleetCommand.h"
 #include "MonitorCommand.h"
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 
 using vantrel::ConsoleSendCommand;
+using vantrel::FleetCommand;
 using vantrel::MonitorCommand;
 using vantrel::PortsCommand;
 using vantrel::ReplayCommand;
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     ReportCommand report(app);
     MonitorCommand monitor(app);
     ResultsCommand results(app);
+    FleetCommand fleet(app);
 
     try {
         app.parse(argc, argv);
