@@ -1,6 +1,7 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
 #include "ConsoleSendCommand.h"
+#include "DbCommand.h"
 #include "MonitorCommand.h"
 #include "PortsCommand.h"
 #include "ReplayCommand.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 
 using vantrel::ConsoleSendCommand;
+using vantrel::DbCommand;
 using vantrel::MonitorCommand;
 using vantrel::PortsCommand;
 using vantrel::ReplayCommand;
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     ReportCommand report(app);
     MonitorCommand monitor(app);
     ResultsCommand results(app);
+    DbCommand db(app);
 
     try {
         app.parse(argc, argv);
