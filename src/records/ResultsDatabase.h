@@ -84,7 +84,7 @@ public:
     // How long a call waits for another program that holds the file locked.
     static constexpr std::chrono::milliseconds kBusyTimeout{5000};
     // The schema this station writes; files of a higher version are refused.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // The database at `path`, made when no file is there, brought up to
     // kSchemaVersion when older.
@@ -111,6 +111,14 @@ public:
     virtual DatabaseResult<StoredRun> Run(const std::string& idOrPrefix) = 0;
     // One group per value of `by`, in ascending order of the label.
     virtual DatabaseResult<std::vector<YieldGroup>> Yield(YieldBy by) = 0;
+
+    // The outbox: a finished run waits to be sent to the results server
+    // until MarkSent says the server has committed it. A run that never
+    // ended is never sent. Up to `limit` ids of the runs that wait, the
+    // oldest first.
+    virtual DatabaseResult<std::vector<std::string>> Unsent(int limit) = 0;
+    virtual DatabaseResult<int> UnsentCount() = 0;
+    virtual WriteError MarkSent(const std::string& runId) = 0;
 
     // The file it was opened on, as given.
     virtual const std::string& Path() const = 0;

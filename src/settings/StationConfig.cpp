@@ -65,6 +65,7 @@ StationConfig StationConfig::Read(const CINI& ini)
     c.fixQualities = NonEmpty(ini.GetString(kSection, "FixQualities", ""));
     c.stationName = ini.GetString(kSection, "Station", "");
     c.operatorName = ini.GetString(kSection, "Operator", "");
+    c.resultsServer = NonEmpty(ini.GetString(kSection, "ResultsServer", ""));
     return c;
 }
 
@@ -96,6 +97,8 @@ bool StationConfig::Write(const CINI& ini) const
     }
     if (fixQualities)
         values.emplace_back("FixQualities", *fixQualities);
+    if (resultsServer)
+        values.emplace_back("ResultsServer", *resultsServer);
     return ini.WriteStrings(kSection, values);
 }
 

@@ -3,8 +3,9 @@
 // the twelve keys that every save writes, in their order, then the chosen
 // port names, then Talkers once it has been chosen, then what a module of
 // another make needs once it has been given: its restart protocol, the
-// operator's restart texts, and the fix qualities. TestTimes, JobID,
-// Station and Operator are read but never written. Reading and writing go through a CINI that
+// operator's restart texts, the fix qualities, and the results server once
+// it has been set. TestTimes, JobID, Station and Operator are read but
+// never written. Reading and writing go through a CINI that
 // already points at the file; a save is one rewrite of the file.
 #include "nmea/FixQualities.h"
 #include "settings/CINI.h"
@@ -47,6 +48,10 @@ struct StationConfig {
     // host's name and the login name.
     std::string stationName;
     std::string operatorName;
+    // The line's results server: a libpq connection URI or service=NAME;
+    // none when the file has no such key (no server: nothing is sent). Never
+    // a password: the station refuses one (see ResultsServer.h).
+    std::optional<std::string> resultsServer;
 
     // Whether the receiver reads every system's talkers.
     bool AllTalkers() const { return talkers == "ALL"; }

@@ -60,6 +60,7 @@ void Station::Enter(StationPhase to)
         assert(AllowedChange(m_phase, to) && "a station phase change that no path makes");
         m_phase = to;
     }
+    NoteBeat();
     Publish([to](StationListener& l) { l.OnPhase(to); });
 }
 
@@ -75,6 +76,7 @@ bool Station::EnterFrom(std::initializer_list<StationPhase> from, StationPhase t
         assert(AllowedChange(m_phase, to) && "a station phase change that no path makes");
         m_phase = to;
     }
+    NoteBeat();
     Publish([to](StationListener& l) { l.OnPhase(to); });
     return true;
 }
@@ -97,6 +99,12 @@ void Station::LoadSettings()
         m_ini.SetFile("Config.ini");
         const std::string problem = m_ini.Problem();
         config = StationConfig::Read(m_ini);
+        // Read, but never written back: the next save empties the key.
+        if (config.resultsServer && ResultsServer::HoldsPassword(*config.resultsServer)) {
+            Info("[INFO:] Config.ini's ResultsServer is not used: " +
+                 ResultsServer::Refusal(*config.resultsServer).value_or(""));
+            config.resultsServer = "";
+        }
         // Such a file is not rewritten either: nothing of it is lost. A
         // note, not a failure: the station runs on its defaults.
         if (!problem.empty())
@@ -176,6 +184,7 @@ void Station::Close()
     EnterFrom({StationPhase::BringingUp, StationPhase::Reading, StationPhase::Testing, StationPhase::Failed},
               StationPhase::Stopping);
     EnterFrom({StationPhase::Stopping}, StationPhase::Idle);
+    StopSender();
 }
 
 } // namespace vantrel

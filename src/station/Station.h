@@ -14,6 +14,7 @@
 // (an alert of the worker waits for them).
 #include "nmea/NmeaFramer.h"
 #include "nmea/NmeaReceiver.h"
+#include "records/ResultsSender.h"
 #include "records/TestPlan.h"
 #include "serial/CMySerial.h"
 #include "settings/BringUpStep.h"
@@ -38,6 +39,7 @@
 #include <ctime>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -151,6 +153,16 @@ public:
     void AbortRecord(const std::string& reason);
     bool RecordOpen() const { return m_ledger.Open(); }
 
+    // ---- the line's results server (owner's thread) ----
+    // With a server (Config.ini's ResultsServer=, or the one given here for
+    // this session), Run starts a sender on its own thread that sends each
+    // finished run and keeps the station's heartbeat; Close stops it, and
+    // what was not sent waits in results.db for the next start or `results
+    // sync`. A connection string with a password is refused in a status
+    // line and nothing is sent. What the sender tells comes as info status
+    // lines, on its thread.
+    void SetResultsServer(std::optional<std::string> conninfo) { m_resultsServer = std::move(conninfo); }
+
     // ---- the console (owner's thread) ----
     // Sends an AT command on the Main port or an NMEA sentence on the GPS
     // port, opening the model's ports first; upper-cased as typed.
@@ -224,6 +236,12 @@ private:
     // Ends it as an error, for the reason of the last fail line.
     void EndRecordInError();
     void TellStore(const std::optional<std::string>& problem);
+    // The results server in force; none without one.
+    std::optional<std::string> ResultsServerText() const;
+    void StartSender();
+    void StopSender();
+    // What the heartbeat tells, after a phase change or a run's start or end.
+    void NoteBeat();
     std::string LastFailure() const;
     void TrialTimedOut();
     void TrialPassed();
@@ -304,6 +322,17 @@ private:
     std::string m_lastFailure;
     // The module refused a restart during the test.
     std::atomic<bool> m_restartRefused{false};
+
+    // The sender of finished runs: made by Run before the worker starts,
+    // ended by Close after the worker has ended.
+    std::optional<std::string> m_resultsServer;
+    std::unique_ptr<ResultsSender> m_sender;
+    // The heartbeat's module and last outcome (either thread).
+    std::mutex m_beatMutex;
+    std::string m_beatStation;
+    std::string m_beatSerial;
+    std::string m_lastOutcome;
+    std::string m_lastReason;
 
     std::mutex m_firstFixMutex;
     std::condition_variable m_fixNoted;

@@ -8,8 +8,10 @@
 // alerts, raw text, receiver updates and the end of the run; the thread that
 // calls Start, Tick, Stop or Send (the window's UI thread, the command line's
 // main thread) publishes the test's lines, trials, its end and console
-// replies. A listener must therefore take events from both threads at once
-// and must not wait for the thread that calls the station.
+// replies; the results server's sender publishes its info status lines
+// ("results: N runs waiting ...") from its own thread. A listener must
+// therefore take events from several threads at once and must not wait for
+// the thread that calls the station.
 #include "nmea/ReceiverState.h"
 #include "records/TestRun.h"
 #include "station/StationPhase.h"

@@ -70,7 +70,12 @@ void Station::BeginRecord()
     const ModuleIdentity identity = Identity();
     run.firmware = identity.firmware;
     run.moduleId = identity.uniqueId;
+    {
+        std::lock_guard lock(m_beatMutex);
+        m_beatSerial = run.serial;
+    }
     TellStore(m_ledger.Begin(std::move(run), m_plan));
+    NoteBeat();
     // Each module gives its own number: the next one is asked again.
     m_serial.clear();
 }
@@ -87,6 +92,15 @@ void Station::EndRecord(std::optional<RunOutcome> forced, const std::string& rea
     if (!ended)
         return;
     TellStore(ended->problem);
+    {
+        std::lock_guard lock(m_beatMutex);
+        m_beatSerial.clear();
+        m_lastOutcome = ended->run.outcome ? OutcomeText(*ended->run.outcome) : "";
+        m_lastReason = ended->run.reason;
+    }
+    NoteBeat();
+    if (m_sender)
+        m_sender->Wake();
     const RunStatus status = RunJudge::StatusLine(ended->run);
     Status(status.level == RunStatus::Level::Pass ? StatusLine::Level::Pass : StatusLine::Level::Fail, status.text);
     const TestRun& run = ended->run;
@@ -112,6 +126,58 @@ std::string Station::LastFailure() const
 {
     std::lock_guard lock(m_failureMutex);
     return m_lastFailure;
+}
+
+std::optional<std::string> Station::ResultsServerText() const
+{
+    std::optional<std::string> server = m_resultsServer ? m_resultsServer : m_settings.resultsServer;
+    if (server && server->empty())
+        server.reset();
+    return server;
+}
+
+void Station::StartSender()
+{
+    const std::optional<std::string> server = ResultsServerText();
+    if (m_sender || !server)
+        return;
+    if (const std::optional<std::string> refused = ResultsServer::Refusal(*server)) {
+        Info("[INFO:] Results are not sent to the server: " + *refused);
+        return;
+    }
+    {
+        std::lock_guard lock(m_beatMutex);
+        m_beatStation = m_settings.stationName.empty() ? Account::HostName() : m_settings.stationName;
+    }
+    // The working directory is the process's: the sender's thread must not
+    // depend on where the owner's thread stands later.
+    std::error_code unknown;
+    const std::filesystem::path database = std::filesystem::absolute(m_ledger.DatabasePath(), unknown);
+    m_sender = std::make_unique<ResultsSender>(database, *server,
+                                               [this](const std::string& text) { Info("[INFO:] " + text); });
+    NoteBeat();
+    m_sender->Start();
+}
+
+void Station::StopSender()
+{
+    m_sender.reset();
+}
+
+void Station::NoteBeat()
+{
+    if (!m_sender)
+        return;
+    StationBeat beat;
+    beat.state = std::string(NameOf(m_phase));
+    {
+        std::lock_guard lock(m_beatMutex);
+        beat.station = m_beatStation;
+        beat.serial = m_beatSerial;
+        beat.lastOutcome = m_lastOutcome;
+        beat.lastReason = m_lastReason;
+    }
+    m_sender->Beat(std::move(beat));
 }
 
 } // namespace vantrel

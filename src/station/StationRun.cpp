@@ -39,6 +39,7 @@ void Station::Run(int timeLimit)
         m_run.Join();
     }
     EnterFrom({StationPhase::Stopping}, StationPhase::Idle);
+    StartSender();
     Enter(StationPhase::BringingUp);
     m_runTimeLimit = timeLimit;
     m_runSettings = m_settings;

@@ -1,7 +1,8 @@
 #pragma once
-// A throw-away server holding the results schema and the sample line of
-// tests/data/fleet, with a login `fleet_reader` that has the report role's
+// A throw-away server holding the results schema, made as `db init` makes
+// it, and the sample line of tests/data/fleet, with a login `fleet_reader` that has the report role's
 // rights (SELECT) and nothing else.
+#include "records/ResultsServer.h"
 #include "support/TemporaryPostgres.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ protected:
     void SetUp() override
     {
         m_server = std::make_unique<TemporaryPostgres>();
-        m_server->LoadFile(VANTREL_TESTDATA_DIR "/fleet/contract-schema.sql");
+        const auto schema = ResultsServer::Prepare(m_server->Uri());
+        ASSERT_TRUE(schema) << schema.error;
         m_server->LoadFile(VANTREL_TESTDATA_DIR "/fleet/sample-line.sql");
         m_server->Psql(std::string("CREATE ROLE ") + kReader + " LOGIN IN ROLE vantrel_report");
     }

@@ -3,6 +3,7 @@
 // it must not change; a refused file is left exactly as it was.
 #include "platform/TemporaryDirectory.h"
 #include "records/ResultsDatabase.h"
+#include "records/SampleRuns.h"
 #include "support/FileContents.h"
 
 #include <gmock/gmock.h>
@@ -69,7 +70,7 @@ protected:
     const std::filesystem::path m_path = m_dir / "results.db";
 };
 
-TEST_F(ResultsFileTest, ANewFileAndAnEmptyOneAreMadeVersion1InWalMode)
+TEST_F(ResultsFileTest, ANewFileAndAnEmptyOneAreMadeAtTheNewestVersionInWalMode)
 {
     for (const bool emptyFileThere : {false, true}) {
         SCOPED_TRACE(emptyFileThere);
@@ -81,7 +82,7 @@ TEST_F(ResultsFileTest, ANewFileAndAnEmptyOneAreMadeVersion1InWalMode)
             ASSERT_TRUE(opened) << opened.error;
         }
         OtherConnection other(m_path.string());
-        EXPECT_EQ(other.Value("PRAGMA user_version"), "1");
+        EXPECT_EQ(other.Value("PRAGMA user_version"), std::to_string(ResultsDatabase::kSchemaVersion));
         EXPECT_EQ(other.Value("PRAGMA journal_mode"), "wal");
         EXPECT_EQ(other.Value("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema WHERE type = 'table' "
                               "ORDER BY name)"),
@@ -115,7 +116,7 @@ TEST_F(ResultsFileTest, FilesItMustNotChangeAreRefusedAndLeftAsTheyWere)
              OtherConnection other(path.string());
              other.Execute("CREATE TABLE runs (id INTEGER, later TEXT); PRAGMA user_version = 99");
          },
-         "made by a newer station (schema version 99; this station knows up to 1)"},
+         "made by a newer station (schema version 99; this station knows up to 2)"},
         {"another program's database",
          [](const auto& path) {
              OtherConnection other(path.string());
@@ -150,6 +151,40 @@ TEST_F(ResultsFileTest, ADatabaseLockedLongerThanTheTimeOutIsRefusedUnchanged)
 
     holder.Execute("COMMIT");
     EXPECT_TRUE(ResultsDatabase::Open(m_path.string(), std::chrono::milliseconds(200)));
+}
+
+// A file of version 1, from before the outbox: its runs are kept, and its
+// finished ones wait to be sent; one that never ended never will.
+TEST_F(ResultsFileTest, AVersion1FileIsUpgradedAndItsFinishedRunsWaitToBeSent)
+{
+    {
+        auto opened = ResultsDatabase::Open(m_path.string());
+        ASSERT_TRUE(opened) << opened.error;
+        ResultsDatabase& db = **opened.value;
+        TestRun done = records_test::FullRun();
+        records_test::Store(db, done);
+        TestRun open = records_test::FullRun();
+        open.runId = "11111111-2222-4333-8444-555555555555";
+        open.outcome.reset();
+        records_test::Store(db, open);
+    }
+    {
+        // Back to what version 1 made: no outbox column, no index.
+        OtherConnection other(m_path.string());
+        other.Execute("DROP INDEX runs_unsent; ALTER TABLE runs DROP COLUMN sent_at; PRAGMA user_version = 1");
+    }
+    auto reopened = ResultsDatabase::Open(m_path.string());
+    ASSERT_TRUE(reopened) << reopened.error;
+    ResultsDatabase& db = **reopened.value;
+    EXPECT_EQ(*db.UnsentCount().value, 1);
+    const auto unsent = db.Unsent(10);
+    ASSERT_TRUE(unsent) << unsent.error;
+    EXPECT_EQ(*unsent.value, std::vector<std::string>{records_test::FullRun().runId});
+    EXPECT_EQ(db.MarkSent(records_test::FullRun().runId), std::nullopt);
+    EXPECT_EQ(*db.UnsentCount().value, 0);
+    EXPECT_EQ(db.Run(records_test::FullRun().runId).value->run, records_test::FullRun());
+    OtherConnection other(m_path.string());
+    EXPECT_EQ(other.Value("PRAGMA user_version"), "2");
 }
 
 // Root may write any file: the open is made by a child that has become the

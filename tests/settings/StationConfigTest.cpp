@@ -41,6 +41,8 @@ TEST_F(StationConfigTest, AnotherMakesKeysAreStoredAfterTheOthersOnlyOnceGiven)
          [](StationConfig& c) { c.restartTexts = {"$A\r\n$B", "", ""}; }, ""},
         {"fix qualities", "[Setting]\r\n", [](StationConfig& c) { c.fixQualities = "1,2,4"; },
          portNames + "FixQualities=1,2,4\r\n"},
+        {"a results server", "[Setting]\r\n",
+         [](StationConfig& c) { c.resultsServer = "service=line3"; }, portNames + "ResultsServer=service=line3\r\n"},
     };
     for (const auto& c : cases) {
         WriteFileBytes("Config.ini", c.file);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -275,6 +276,28 @@ TEST_F(StationEvents, StopDuringTheBringUpEndsTheRunBeforeItReads)
     EXPECT_EQ(std::count(phases.begin(), phases.end(), StationPhase::Reading), 0);
     for (const CMySerial& port : m_station.Ports())
         EXPECT_FALSE(port.IsOpen());
+}
+
+// A ResultsServer= with a password in it, put in Config.ini by hand: the
+// station says it is not used, and its next save empties the key.
+TEST_F(StationEvents, AResultsServerWithAPasswordIsRefusedAndNotSavedBack)
+{
+    const std::string password = "Pw-In-Config-77";
+    {
+        std::ofstream("Config.ini") << "[Setting]\r\nStation=Bench 5\r\nResultsServer=postgresql://bench5:" << password
+                                    << "@db.line3/vantrel\r\n";
+    }
+    m_station.LoadSettings();
+    m_station.SaveSettings();
+    std::ifstream file("Config.ini");
+    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved.find(password), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ResultsServer=\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Station=Bench 5"), std::string::npos) << saved;
+    const std::vector<std::string> lines = m_events.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("[INFO:] Config.ini's ResultsServer is not used: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find(password), std::string::npos);
 }
 
 TEST(StationPhaseRules, OnlyThePathsOfARunChangeThePhase)

@@ -1,6 +1,7 @@
 // vantrel-cli: the station without a window, for automation and scripts.
 
 #include "ConsoleSendCommand.h"
+#include "DbCommand.h"
 #include "FleetCommand.h"
 #include "MonitorCommand.h"
 #include "PortsCommand.h"
@@ -15,6 +16,7 @@
 #include <iostream>
 
 using vantrel::ConsoleSendCommand;
+using vantrel::DbCommand;
 using vantrel::FleetCommand;
 using vantrel::MonitorCommand;
 using vantrel::PortsCommand;
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     ReportCommand report(app);
     MonitorCommand monitor(app);
     ResultsCommand results(app);
+    DbCommand db(app);
     FleetCommand fleet(app);
 
     try {

@@ -63,6 +63,14 @@ const std::string kRunsStartingWith =
     "SELECT " + kRunColumns + " FROM runs r WHERE r.run_id >= ?1 AND r.run_id < ?1 || 'g' "
     "ORDER BY r.run_id LIMIT 2";
 
+// The outbox: a partial index (ResultsSchema's version 2) holds the
+// finished runs that wait, so that these stay quick however many were sent.
+constexpr const char* kUnsent =
+    "SELECT run_id FROM runs WHERE sent_at IS NULL AND outcome IS NOT NULL ORDER BY id LIMIT ?1";
+constexpr const char* kUnsentCount = "SELECT count(*) FROM runs WHERE sent_at IS NULL AND outcome IS NOT NULL";
+constexpr const char* kMarkSent =
+    "UPDATE runs SET sent_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE run_id = ?1";
+
 constexpr std::array<std::pair<Limit::Compare, const char*>, 3> kCompares = {{
     {Limit::Compare::AtMost, "AtMost"},
     {Limit::Compare::AtLeast, "AtLeast"},
@@ -332,6 +340,30 @@ void RecordRows::ReadDetails(SqliteConnection& db, TestRun& run)
     trials->Bind(1, std::string_view(run.runId));
     while (trials->Step())
         run.trials.push_back(ReadTrial(*trials));
+}
+
+std::vector<std::string> RecordRows::Unsent(SqliteConnection& db, int limit)
+{
+    auto query = db.Prepared(kUnsent);
+    query->Bind(1, limit);
+    std::vector<std::string> ids;
+    while (query->Step())
+        ids.push_back(query->Text(0));
+    return ids;
+}
+
+int RecordRows::UnsentCount(SqliteConnection& db)
+{
+    auto query = db.Prepared(kUnsentCount);
+    return query->Step() ? query->Int(0) : 0;
+}
+
+bool RecordRows::MarkSent(SqliteConnection& db, const std::string& runId)
+{
+    auto update = db.Prepared(kMarkSent);
+    update->Bind(1, std::string_view(runId));
+    update->Run();
+    return db.Changes() == 1;
 }
 
 } // namespace vantrel

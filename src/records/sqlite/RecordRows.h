@@ -37,6 +37,12 @@ public:
     // Fills in the run's limits and trials.
     static void ReadDetails(SqliteConnection& db, TestRun& run);
 
+    // The outbox (sent_at): the finished runs not sent yet, by their id;
+    // their count; a run marked sent now (false when no run has the id).
+    static std::vector<std::string> Unsent(SqliteConnection& db, int limit);
+    static int UnsentCount(SqliteConnection& db);
+    static bool MarkSent(SqliteConnection& db, const std::string& runId);
+
 private:
     static StoredRun ReadRun(const SqliteStatement& row);
     static std::vector<StoredRun> ReadRuns(SqliteStatement& query);

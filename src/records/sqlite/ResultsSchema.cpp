@@ -51,7 +51,7 @@ void ResultsSchema::CheckOwnership(SqliteConnection& connection)
 
 void ResultsSchema::Upgrade(SqliteConnection& connection)
 {
-    static constexpr std::array<Step, 1> kSteps = {&ResultsSchema::Version1};
+    static constexpr std::array<Step, 2> kSteps = {&ResultsSchema::Version1, &ResultsSchema::Version2};
     static_assert(kSteps.size() == ResultsDatabase::kSchemaVersion);
 
     // The write lock first, then the version again: another station on the
@@ -142,6 +142,17 @@ CREATE TABLE trials (
   firmware TEXT NOT NULL
 );
 CREATE INDEX trials_by_run ON trials (run);
+)sql");
+}
+
+void ResultsSchema::Version2(SqliteConnection& connection)
+{
+    // The outbox: when the results server committed the run (UTC), NULL
+    // while it waits. The runs of an older file all wait: a station given
+    // a server sends what it tested before.
+    connection.Execute(R"sql(
+ALTER TABLE runs ADD COLUMN sent_at TEXT;
+CREATE INDEX runs_unsent ON runs (id) WHERE sent_at IS NULL AND outcome IS NOT NULL;
 )sql");
 }
 

@@ -26,6 +26,7 @@ private:
     static void CheckOwnership(SqliteConnection& connection);
     static void Upgrade(SqliteConnection& connection);
     static void Version1(SqliteConnection& connection);
+    static void Version2(SqliteConnection& connection);
 };
 
 } // namespace vantrel

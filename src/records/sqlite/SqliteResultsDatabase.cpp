@@ -171,4 +171,23 @@ DatabaseResult<std::vector<YieldGroup>> SqliteResultsDatabase::Yield(YieldBy by)
     });
 }
 
+DatabaseResult<std::vector<std::string>> SqliteResultsDatabase::Unsent(int limit)
+{
+    return Read<std::vector<std::string>>([&]() -> DatabaseResult<std::vector<std::string>> {
+        return {RecordRows::Unsent(*m_connection, limit), {}};
+    });
+}
+
+DatabaseResult<int> SqliteResultsDatabase::UnsentCount()
+{
+    return Read<int>([&]() -> DatabaseResult<int> { return {RecordRows::UnsentCount(*m_connection), {}}; });
+}
+
+WriteError SqliteResultsDatabase::MarkSent(const std::string& runId)
+{
+    bool found = true;
+    const WriteError error = Write([&] { found = RecordRows::MarkSent(*m_connection, runId); });
+    return error || found ? error : NoRun(runId);
+}
+
 } // namespace vantrel

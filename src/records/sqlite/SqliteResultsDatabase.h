@@ -24,6 +24,9 @@ public:
     DatabaseResult<std::vector<StoredRun>> Runs(const RunFilter& filter) override;
     DatabaseResult<StoredRun> Run(const std::string& idOrPrefix) override;
     DatabaseResult<std::vector<YieldGroup>> Yield(YieldBy by) override;
+    DatabaseResult<std::vector<std::string>> Unsent(int limit) override;
+    DatabaseResult<int> UnsentCount() override;
+    WriteError MarkSent(const std::string& runId) override;
     const std::string& Path() const override { return m_connection->Path(); }
 
 private:

@@ -39,9 +39,10 @@ SELECT ('00000000-0000-4000-8000-' || lpad(s.n::text, 12, '0'))::uuid, s.station
 FROM sample_runs s, clock c;
 
 -- Three trials a run; the failed ones' last trial timed out.
-INSERT INTO vantrel.trials (run_id, trial, start_type, result, ttff_s)
+INSERT INTO vantrel.trials (run_id, trial, start_type, model, port, chip_report, used_satellites, systems,
+                            module_id, firmware, result, ttff_s)
 SELECT ('00000000-0000-4000-8000-' || lpad(s.n::text, 12, '0'))::uuid, t,
-       'Cold',
+       'Cold', 'RX10', 'ttyUSB0', false, 9, '[]', '', s.firmware,
        CASE WHEN s.outcome <> 'PASS' AND t = 3 THEN 'FAIL' ELSE 'PASS' END,
        CASE WHEN s.outcome <> 'PASS' AND t = 3 THEN NULL
             ELSE (CASE s.firmware WHEN 'FW2.0' THEN 20 ELSE 30 END) + s.n + t END

@@ -4,6 +4,11 @@
 #include "ResultsText.h"
 #include "UsageError.h"
 
+#include "records/OutboxDelivery.h"
+#include "records/ResultsServer.h"
+#include "settings/CINI.h"
+#include "settings/StationConfig.h"
+
 #include <array>
 #include <filesystem>
 #include <iostream>
@@ -75,6 +80,13 @@ ResultsCommand::ResultsCommand(CLI::App& app)
     yield->add_option("--by", m_by, "group by station, day, firmware or plan (default: station)")
         ->check(CLI::IsMember(groupings));
     yield->callback([this] { Yield(); });
+
+    CLI::App* sync = results->add_subcommand("sync", "send the runs that wait to the results server now");
+    AddDatabaseOptions(*sync);
+    sync->add_option("--server", m_server,
+                     "the results server: a libpq URI, key=value list or service=NAME (default: Config.ini's "
+                     "ResultsServer in the working directory)");
+    sync->callback([this] { Sync(); });
 }
 
 void ResultsCommand::AddDatabaseOptions(CLI::App& command)
@@ -169,6 +181,41 @@ void ResultsCommand::Yield() const
             by = value;
     const auto db = OpenDatabase();
     std::cout << ResultsText::Yield(Checked(db->Yield(by)), Upper(m_by));
+}
+
+std::string ResultsCommand::SyncServer() const
+{
+    if (!m_server.empty())
+        return m_server;
+    CINI ini;
+    ini.SetPath((std::filesystem::path(m_workdir) / "Config.ini").string());
+    const std::optional<std::string> stored = vantrel::StationConfig::Read(ini).resultsServer;
+    if (!stored || stored->empty())
+        RefuseUsage("results sync", "no results server: give --server, or set ResultsServer= in Config.ini");
+    return *stored;
+}
+
+void ResultsCommand::Sync() const
+{
+    const std::string server = SyncServer();
+    if (const auto refused = vantrel::ResultsServer::Refusal(server))
+        RefuseUsage("results sync", *refused);
+    const auto db = OpenDatabase();
+    auto connected = vantrel::ResultsServer::Connect(server);
+    if (!connected) {
+        const DatabaseResult<int> waiting = db->UnsentCount();
+        Fail((waiting ? std::to_string(*waiting.value) : std::string("some")) + " runs still waiting: " +
+             connected.error);
+    }
+    const vantrel::OutboxDelivery::Outcome outcome =
+        vantrel::OutboxDelivery::SendWaiting(*db, **connected.value);
+    const std::string shown = vantrel::ResultsServer::Shown(server);
+    if (!outcome.waiting)
+        Fail("sent " + std::to_string(outcome.sent) + " runs to " + shown + "; " + outcome.problem.value_or(""));
+    if (*outcome.waiting > 0)
+        Fail("sent " + std::to_string(outcome.sent) + " runs to " + shown + "; " + std::to_string(*outcome.waiting) +
+             " still waiting" + (outcome.problem ? ": " + *outcome.problem : std::string()));
+    std::cout << "results: sent " << outcome.sent << " runs to " << shown << "; none waiting\n";
 }
 
 } // namespace vantrel

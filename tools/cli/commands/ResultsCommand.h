@@ -6,6 +6,11 @@
 //                                  hex digits), its limits and its trials
 //   export --csv|--json [filters]  one row or object per trial, to stdout
 //   yield [--by station|day|firmware|plan]
+//   sync [--server CONNINFO]        sends the runs that wait to the results
+//                                  server now (default: Config.ini's
+//                                  ResultsServer of the working directory);
+//                                  exit 0 when none waits any more, 1 when
+//                                  some still do
 // Filters: --serial SN, --station S, --since YYYY-MM-DD, --outcome
 // PASS|FAIL|ERROR|ABORTED|UNFINISHED. Exit status 1, with the message on
 // the standard error, when there is no database, it cannot be read or the
@@ -38,6 +43,9 @@ private:
     void Show() const;
     void Export() const;
     void Yield() const;
+    void Sync() const;
+    // --server, else Config.ini's ResultsServer of the working directory.
+    std::string SyncServer() const;
 
     std::string m_db;
     std::string m_workdir = ".";
@@ -48,6 +56,7 @@ private:
     bool m_csv = false;
     bool m_json = false;
     std::string m_by = "station";
+    std::string m_server;
 };
 
 } // namespace vantrel

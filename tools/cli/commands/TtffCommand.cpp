@@ -6,6 +6,7 @@
 #include "UsageError.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
+#include "records/ResultsServer.h"
 #include "settings/ModuleModel.h"
 #include "StationSession.h"
 #include "soak/ExchangeJournal.h"
@@ -82,6 +83,9 @@ TtffCommand::TtffCommand(CLI::App& app)
     command->add_option("--plan", m_plan, "the test plan that judges the module (default: TestPlan.ini of the working directory)")
         ->check(CLI::ExistingFile);
     command->add_option("--db", m_database, "the results database (default: results.db of the working directory)");
+    command->add_option("--results-server", m_resultsServer,
+                        "send each finished run to this results server (a libpq URI, key=value list or "
+                        "service=NAME; default: Config.ini's ResultsServer); never with a password in it");
     command->add_option("--exchange-log", m_exchangeLog,
                         "write every reply that the GPS port's exchanges read, with its offset, to this file");
     m_report.AddTo(*command, "--report", false);
@@ -95,6 +99,9 @@ TtffCommand::TtffCommand(CLI::App& app)
 
 void TtffCommand::CheckTestOptions() const
 {
+    if (!m_resultsServer.empty())
+        if (const auto refused = vantrel::ResultsServer::Refusal(m_resultsServer))
+            RefuseUsage("ttff", *refused);
     if (m_limitOption->count() > 0 && (m_limit < 1 || m_limit > kMaxLimit))
         RefuseUsage("ttff", "--limit must be between 1 and " + std::to_string(kMaxLimit) + " seconds (a day)");
     if (m_trialsOption->count() > 0 && m_trials < 1)
@@ -156,6 +163,8 @@ void TtffCommand::PrepareRecord(vantrel::Station& station) const
         station.SetPlanFile(std::filesystem::path(m_plan));
     if (!m_database.empty())
         station.SetResultsPath(std::filesystem::path(m_database));
+    if (!m_resultsServer.empty())
+        station.SetResultsServer(m_resultsServer);
     if (const std::optional<std::string> refused = station.LoadPlan())
         RefuseUsage("ttff", *refused);
     if (const std::string refused = station.SetModuleSerial(m_serial); !refused.empty())
@@ -250,6 +259,8 @@ std::vector<std::string> TtffCommand::SharedTestArguments() const
     arguments.insert(arguments.end(), {"--db", std::filesystem::absolute(database).string()});
     if (!m_plan.empty())
         arguments.insert(arguments.end(), {"--plan", std::filesystem::absolute(m_plan).string()});
+    if (!m_resultsServer.empty())
+        arguments.insert(arguments.end(), {"--results-server", m_resultsServer});
     if (!m_report.ReferenceText().empty())
         arguments.insert(arguments.end(), {"--reference", m_report.ReferenceText()});
     return arguments;

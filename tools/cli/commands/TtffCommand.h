@@ -19,7 +19,10 @@
 // Each test is the record of one module (--serial), judged by the test plan
 // (--plan FILE, else TestPlan.ini of the working directory) and kept in
 // results.db (--db FILE, else the working directory's; with --stations one
-// database in --workdir that every station writes).
+// database in --workdir that every station writes). With --results-server
+// CONNINFO (else Config.ini's ResultsServer) each finished run is also sent
+// to the line's results server, on a thread of its own; what the station
+// could not send before it closed waits in results.db (`results sync`).
 //
 // Exit status: the module's outcome: 0 PASS, 1 FAIL, 3 ERROR (the bring-up
 // failed, the port was lost, the module refused a restart); with
@@ -81,6 +84,7 @@ private:
     std::string m_stationsFile;
     std::size_t m_jobs = 0; // 0: SideBySideTtff::DefaultJobs()
     std::string m_exchangeLog;
+    std::string m_resultsServer;
     std::string m_serial;
     std::string m_plan;
     std::string m_database;

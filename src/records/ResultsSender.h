@@ -1,0 +1,89 @@
+#pragma once
+// Sends results.db's finished runs to the results server on a thread of its
+// own, so that no test and no window ever waits for the network, and keeps
+// the station's heartbeat on the server.
+//
+// A pass sends what waits (OutboxDelivery) when the sender starts, when a
+// run ended (Wake), and after a pause: a server that is away, slow or
+// refusing is tried again after 1 s, then 2 s, 4 s ... up to 60 s; a pass
+// that went through starts the pauses from 1 s again. The heartbeat goes
+// every minute while the sender runs.
+//
+// What the operator learns comes through the Report callback, on the
+// sender's thread: "results: N runs waiting for the server ..." once each
+// time the count changes, and a line when none waits any more. The
+// connection string is never in them, only what ResultsServer::Shown makes
+// of it.
+#include "records/ResultsDatabase.h"
+#include "records/ResultsServer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vantrel {
+
+class ResultsSender {
+public:
+    using Report = std::function<void(const std::string& text)>;
+    struct Pauses {
+        std::chrono::milliseconds first{1000};
+        std::chrono::milliseconds longest{60000};
+        std::chrono::milliseconds heartbeat{60000};
+    };
+
+    // `conninfo` must have passed ResultsServer::Refusal.
+    ResultsSender(std::filesystem::path database, std::string conninfo, Report report, Pauses pauses);
+    ResultsSender(std::filesystem::path database, std::string conninfo, Report report)
+        : ResultsSender(std::move(database), std::move(conninfo), std::move(report), Pauses{})
+    {
+    }
+    // Stops the thread.
+    ~ResultsSender();
+    ResultsSender(const ResultsSender&) = delete;
+    ResultsSender& operator=(const ResultsSender&) = delete;
+
+    void Start();
+    // Ends the thread: a wait on the network ends within a tenth of a
+    // second, a run being sent is rolled back by the server.
+    void Stop();
+    // A run ended: a pass now.
+    void Wake();
+    // What the next heartbeat tells.
+    void Beat(StationBeat beat);
+
+private:
+    void Loop();
+    // One pass; whether the server took everything it was given.
+    bool Pass();
+    void EnsureConnections(std::optional<std::string>& problem);
+    void SendBeat(std::chrono::steady_clock::time_point now);
+    void Tell(std::optional<int> waiting, const std::optional<std::string>& problem);
+    bool Stopping() const;
+
+    const std::filesystem::path m_databasePath;
+    const std::string m_conninfo;
+    const Report m_report;
+    const Pauses m_pauses;
+
+    // The sender's thread alone.
+    std::unique_ptr<ResultsDatabase> m_database;
+    std::unique_ptr<ResultsServer> m_server;
+    std::optional<int> m_told; // the count last told
+    std::chrono::steady_clock::time_point m_nextBeat{};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_woken = false;
+    std::optional<StationBeat> m_beat;
+    std::thread m_thread;
+};
+
+} // namespace vantrel
