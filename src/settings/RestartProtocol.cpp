@@ -48,22 +48,24 @@ std::optional<int> HexDigit(char c)
 // Pairs of hex digits, spaces between pairs allowed.
 std::optional<std::string> HexBytes(std::string_view text)
 {
+    // A plain int and a flag for the pending high digit: GCC's optimiser
+    // takes an optional<int> here for one read before it is set.
     std::string bytes;
-    std::optional<int> high;
+    int high = 0;
+    bool pending = false;
     for (const char c : text) {
-        if (c == ' ' && !high)
+        if (c == ' ' && !pending)
             continue;
         const std::optional<int> digit = HexDigit(c);
         if (!digit)
             return std::nullopt;
-        if (high) {
-            bytes += static_cast<char>(*high * 16 + *digit);
-            high.reset();
-        } else {
-            high = digit;
-        }
+        if (pending)
+            bytes += static_cast<char>(high * 16 + *digit);
+        else
+            high = *digit;
+        pending = !pending;
     }
-    if (high || bytes.empty())
+    if (pending || bytes.empty())
         return std::nullopt;
     return bytes;
 }
