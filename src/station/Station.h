@@ -151,7 +151,13 @@ public:
     void BeginRecord();
     // Ends the open record as aborted: a signal, the station closing.
     void AbortRecord(const std::string& reason);
-    bool RecordOpen() const { return m_ledger.Open(); }
+    // Once false, the run's end has been told (OnRunEnded), on whichever
+    // thread ended it.
+    bool RecordOpen() const
+    {
+        const std::lock_guard ending(m_recordEndMutex);
+        return m_ledger.Open();
+    }
 
     // ---- the line's results server (owner's thread) ----
     // With a server (Config.ini's ResultsServer=, or the one given here for
@@ -327,6 +333,11 @@ private:
     // ended by Close after the worker has ended.
     std::optional<std::string> m_resultsServer;
     std::unique_ptr<ResultsSender> m_sender;
+    // Held while a run is ended and told: the worker (a lost port) and the
+    // owner (the test's end) may both end it, and the one that finds it
+    // ended already must not return before the other has told the end.
+    // Recursive, as a listener may end a run from what it is told.
+    mutable std::recursive_mutex m_recordEndMutex;
     // The heartbeat's module and last outcome (either thread).
     std::mutex m_beatMutex;
     std::string m_beatStation;

@@ -87,6 +87,7 @@ void Station::AbortRecord(const std::string& reason)
 
 void Station::EndRecord(std::optional<RunOutcome> forced, const std::string& reason)
 {
+    const std::lock_guard ending(m_recordEndMutex);
     const ModuleIdentity identity = Identity();
     std::optional<RunLedger::Ended> ended = m_ledger.End(forced, reason, identity.firmware, identity.uniqueId);
     if (!ended)
