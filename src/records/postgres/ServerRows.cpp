@@ -1,6 +1,6 @@
 #include "records/postgres/ServerRows.h"
 
-#include <nlohmann/json.hpp>
+#include "records/StoredFields.h"
 
 #include <charconv>
 #include <cstdio>
@@ -10,7 +10,6 @@ namespace vantrel {
 
 namespace {
 
-using json = nlohmann::json;
 using Value = std::optional<std::string>;
 
 constexpr const char* kRunHead =
@@ -50,35 +49,6 @@ Value Whole(const std::optional<int>& value)
 std::string Truth(bool value)
 {
     return value ? "true" : "false";
-}
-
-std::string JsonText(const json& value)
-{
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string SystemsJson(const std::vector<SystemCount>& systems)
-{
-    json array = json::array();
-    for (const SystemCount& s : systems)
-        array.push_back({{"system", std::string(1, s.system)},
-                         {"in_view", s.inView},
-                         {"used", s.used},
-                         {"mean_cn0", s.meanCn0 ? json(*s.meanCn0) : json(nullptr)}});
-    return JsonText(array);
-}
-
-const char* CompareText(Limit::Compare compare)
-{
-    switch (compare) {
-    case Limit::Compare::AtLeast:
-        return "AtLeast";
-    case Limit::Compare::Within:
-        return "Within";
-    case Limit::Compare::AtMost:
-        break;
-    }
-    return "AtMost";
 }
 
 } // namespace
@@ -141,7 +111,7 @@ ServerRows::Insert ServerRows::Run(const TestRun& run)
                      run.model,
                      run.firmware,
                      run.moduleId,
-                     JsonText(json(run.ports)),
+                     StoredFields::Ports(run.ports),
                      run.startType,
                      run.talkers,
                      run.planName,
@@ -161,7 +131,7 @@ std::vector<ServerRows::Insert> ServerRows::Limits(const TestRun& run)
     for (const LimitResult& result : run.limits) {
         const Limit& limit = result.limit;
         rows.push_back({run.runId, std::to_string(rows.size() + 1), limit.name, limit.measurement,
-                        CompareText(limit.compare), Number(limit.low), Number(limit.high), Number(limit.marginal),
+                        StoredFields::Compare(limit.compare), Number(limit.low), Number(limit.high), Number(limit.marginal),
                         limit.unit, Number(result.measured), Truth(result.passed), Truth(result.marginal)});
     }
     return Chunked(kLimitHead, kLimitColumns, rows);
@@ -177,7 +147,7 @@ std::vector<ServerRows::Insert> ServerRows::Trials(const TestRun& run)
                         Timestamp(t.timeOfDay), Number(t.averageCn0), std::to_string(t.usedSatellites),
                         fix([](const GeoPosition& p) { return Value(Number(p.latitude)); }),
                         fix([](const GeoPosition& p) { return Value(Number(p.longitude)); }),
-                        fix([](const GeoPosition& p) { return Number(p.altitude); }), SystemsJson(t.systems),
+                        fix([](const GeoPosition& p) { return Number(p.altitude); }), StoredFields::Systems(t.systems),
                         Number(t.wireTtffMs), Number(t.noFixMs), Number(t.chipTtff), Whole(t.epochs),
                         Whole(t.checksumErrors), t.moduleId, t.firmware});
     }

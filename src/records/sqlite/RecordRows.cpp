@@ -1,15 +1,12 @@
 #include "records/sqlite/RecordRows.h"
 
-#include <nlohmann/json.hpp>
+#include "records/StoredFields.h"
 
 #include <array>
-#include <utility>
 
 namespace vantrel {
 
 namespace {
-
-using json = nlohmann::json;
 
 // The columns ReadRun takes, in its order; the last one counts the trials.
 const std::string kRunColumns =
@@ -71,70 +68,6 @@ constexpr const char* kUnsentCount = "SELECT count(*) FROM runs WHERE sent_at IS
 constexpr const char* kMarkSent =
     "UPDATE runs SET sent_at = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE run_id = ?1";
 
-constexpr std::array<std::pair<Limit::Compare, const char*>, 3> kCompares = {{
-    {Limit::Compare::AtMost, "AtMost"},
-    {Limit::Compare::AtLeast, "AtLeast"},
-    {Limit::Compare::Within, "Within"},
-}};
-
-const char* CompareText(Limit::Compare compare)
-{
-    for (const auto& [value, text] : kCompares)
-        if (value == compare)
-            return text;
-    return "AtMost";
-}
-
-Limit::Compare CompareOf(const std::string& text)
-{
-    for (const auto& [value, name] : kCompares)
-        if (name == text)
-            return value;
-    return Limit::Compare::AtMost;
-}
-
-std::string JsonText(const json& value)
-{
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string PortsJson(const std::vector<std::string>& ports)
-{
-    return JsonText(json(ports));
-}
-
-std::vector<std::string> PortsOf(const std::string& text)
-{
-    return json::parse(text).get<std::vector<std::string>>();
-}
-
-std::string SystemsJson(const std::vector<SystemCount>& systems)
-{
-    json array = json::array();
-    for (const SystemCount& s : systems)
-        array.push_back({{"system", std::string(1, s.system)},
-                         {"in_view", s.inView},
-                         {"used", s.used},
-                         {"mean_cn0", s.meanCn0 ? json(*s.meanCn0) : json(nullptr)}});
-    return JsonText(array);
-}
-
-std::vector<SystemCount> SystemsOf(const std::string& text)
-{
-    std::vector<SystemCount> systems;
-    for (const json& s : json::parse(text)) {
-        const std::string system = s.at("system").get<std::string>();
-        SystemCount count;
-        count.system = system.empty() ? '?' : system[0];
-        count.inView = s.at("in_view").get<int>();
-        count.used = s.at("used").get<int>();
-        if (!s.at("mean_cn0").is_null())
-            count.meanCn0 = s.at("mean_cn0").get<double>();
-        systems.push_back(count);
-    }
-    return systems;
-}
-
 } // namespace
 
 void RecordRows::InsertRun(SqliteConnection& db, const TestRun& run)
@@ -146,7 +79,7 @@ void RecordRows::InsertRun(SqliteConnection& db, const TestRun& run)
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (texts[i])
             insert->Bind(static_cast<int>(i) + 1, std::string_view(*texts[i]));
-    insert->Bind(8, std::string_view(PortsJson(run.ports)));
+    insert->Bind(8, std::string_view(StoredFields::Ports(run.ports)));
     insert->Bind(13, std::string_view(run.startedAt));
     insert->Run();
 }
@@ -181,7 +114,7 @@ void RecordRows::BindTrial(SqliteStatement& insert, const TrialRecord& t)
         insert.BindNull(13);
         insert.BindNull(14);
     }
-    insert.Bind(15, std::string_view(SystemsJson(t.systems)));
+    insert.Bind(15, std::string_view(StoredFields::Systems(t.systems)));
     insert.Bind(16, t.wireTtffMs);
     insert.Bind(17, t.noFixMs);
     insert.Bind(18, t.chipTtff);
@@ -206,7 +139,7 @@ TrialRecord RecordRows::ReadTrial(const SqliteStatement& row)
     t.usedSatellites = row.Int(9);
     if (!row.IsNull(10))
         t.firstFix = GeoPosition{row.Double(10), row.Double(11), row.OptionalDouble(12)};
-    t.systems = SystemsOf(row.Text(13));
+    t.systems = StoredFields::SystemsOf(row.Text(13));
     t.wireTtffMs = row.OptionalDouble(14);
     t.noFixMs = row.OptionalDouble(15);
     t.chipTtff = row.OptionalDouble(16);
@@ -255,7 +188,7 @@ void RecordRows::BindLimit(SqliteStatement& insert, const LimitResult& result)
     const Limit& limit = result.limit;
     insert.Bind(3, std::string_view(limit.name));
     insert.Bind(4, std::string_view(limit.measurement));
-    insert.Bind(5, std::string_view(CompareText(limit.compare)));
+    insert.Bind(5, std::string_view(StoredFields::Compare(limit.compare)));
     insert.Bind(6, limit.low);
     insert.Bind(7, limit.high);
     insert.Bind(8, limit.marginal);
@@ -270,7 +203,7 @@ LimitResult RecordRows::ReadLimit(const SqliteStatement& row)
     LimitResult result;
     result.limit.name = row.Text(0);
     result.limit.measurement = row.Text(1);
-    result.limit.compare = CompareOf(row.Text(2));
+    result.limit.compare = StoredFields::CompareOf(row.Text(2));
     result.limit.low = row.OptionalDouble(3);
     result.limit.high = row.OptionalDouble(4);
     result.limit.marginal = row.Double(5);
@@ -317,7 +250,7 @@ StoredRun RecordRows::ReadRun(const SqliteStatement& row)
     for (std::size_t i = 0; i < texts.size(); ++i)
         if (texts[i])
             *texts[i] = row.Text(static_cast<int>(i));
-    run.ports = PortsOf(row.Text(7));
+    run.ports = StoredFields::PortsOf(row.Text(7));
     if (!row.IsNull(14))
         run.outcome = OutcomeOfText(row.Text(14));
     run.marginal = row.Flag(15);
