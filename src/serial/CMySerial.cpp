@@ -18,9 +18,21 @@ using std::chrono::milliseconds;
 constexpr milliseconds kLinePause{100};
 constexpr std::size_t kReadTextCapacity = 2048;
 
-std::int64_t WholeSeconds()
+// Long enough for a read to take what is already waiting, and no more.
+constexpr milliseconds kWaitingInput{1};
+
+// Whether the reply answers with the expected text. Awaiting the final result
+// code OK, an ERROR line before it is the module's answer: what follows it
+// (a late OK of an earlier command) answers nothing.
+bool Answers(const std::string& reply, const std::string& expected)
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+    const std::size_t found = reply.find(expected);
+    if (found == std::string::npos)
+        return false;
+    if (expected != "OK")
+        return true;
+    const std::size_t refused = reply.find("ERROR");
+    return refused == std::string::npos || refused > found;
 }
 
 }  // namespace
@@ -117,12 +129,12 @@ std::optional<Clock::time_point> CMySerial::LastWriteEnd() const
     return m_lastWriteEnd;
 }
 
-std::size_t CMySerial::Read(char* buffer, std::size_t capacity)
+std::size_t CMySerial::Read(char* buffer, std::size_t capacity, Clock::time_point notAfter)
 {
     const std::uint64_t start = m_delivered;
     const SerialDevice::ReadResult result =
         m_device.Read(buffer, capacity, milliseconds(m_readTotalConstantMs.load()),
-                      [&](std::size_t index) { MarkArrival(start + index, Clock::now()); });
+                      [&](std::size_t index) { MarkArrival(start + index, Clock::now()); }, notAfter);
     if (!result.lostReason.empty())
         MarkLost(result.lostReason);
     m_delivered += result.received;
@@ -160,12 +172,17 @@ bool CMySerial::WriteLine(const char* text)
 
 std::string CMySerial::ReadText()
 {
+    return ReadTextUntil(Clock::time_point::max());
+}
+
+std::string CMySerial::ReadTextUntil(Clock::time_point notAfter)
+{
     std::string text(kReadTextCapacity, '\0');
     std::size_t received = 0;
     {
         std::lock_guard lock(m_portLock);
         const std::uint64_t offset = m_delivered;
-        received = Read(text.data(), text.size());
+        received = Read(text.data(), text.size(), notAfter);
         if (m_streamTap && received > 0)
             m_streamTap(offset, std::string_view(text.data(), received));
     }
@@ -175,13 +192,32 @@ std::string CMySerial::ReadText()
 
 std::string CMySerial::Query(const std::string& command)
 {
+    {
+        std::lock_guard lock(m_portLock);
+        DropWaitingInput();
+    }
     WriteLine(command.c_str());
+    return ReadReply(Clock::time_point::max());
+}
+
+std::string CMySerial::ReadReply(Clock::time_point notAfter)
+{
     std::lock_guard lock(m_portLock);
     const std::uint64_t offset = m_delivered;
-    std::string reply = ReadText();
+    std::string reply = ReadTextUntil(notAfter);
     if (m_replyTap && !reply.empty())
         m_replyTap(offset, reply);
     return reply;
+}
+
+void CMySerial::DropWaitingInput()
+{
+    // A late answer to an earlier command must not answer the next one. What
+    // is dropped still reaches the taps, as every reply does.
+    for (int reads = 0; reads < kMaxDropReads; ++reads) {
+        if (ReadReply(Clock::now() + kWaitingInput).size() < kReadTextCapacity)
+            return;
+    }
 }
 
 void CMySerial::SetReplyTap(ReplyTap tap)
@@ -198,17 +234,25 @@ void CMySerial::SetStreamTap(StreamTap tap)
 
 bool CMySerial::SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds)
 {
-    const std::int64_t start = WholeSeconds();
+    // A limit of 0 or less makes one whole pass; a pass within a limit ends by it.
+    const bool onePass = limitSeconds <= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(std::max<std::int32_t>(limitSeconds, 0));
+    const std::string line = command + "\r\n";
     for (;;) {
         std::string reply;
         {
             // Held across write, pause and read, so no other thread takes the reply away.
             std::lock_guard lock(m_portLock);
-            reply = Query(command);
+            DropWaitingInput();
+            Write(line.data(), line.size());
+            const Clock::duration left = std::max<Clock::duration>(deadline - Clock::now(), {});
+            std::this_thread::sleep_for(onePass ? Clock::duration(kLinePause) : std::min<Clock::duration>(kLinePause, left));
+            // A pass begun within the limit still takes what has come.
+            reply = ReadReply(onePass ? Clock::time_point::max() : std::max(deadline, Clock::now() + kWaitingInput));
         }
-        if (reply.find(expected) != std::string::npos)
+        if (Answers(reply, expected))
             return true;
-        if (WholeSeconds() - start > limitSeconds || m_exchangesCancelled || m_lost)
+        if (onePass || Clock::now() >= deadline || m_exchangesCancelled || m_lost)
             return false;
     }
 }
@@ -220,6 +264,7 @@ bool CMySerial::SendAndAwait(std::string_view bytes, const Awaited& complete, st
     const auto deadline = std::chrono::steady_clock::now() + limit;
     received.clear();
     std::lock_guard lock(m_portLock);
+    DropWaitingInput();
     if (!bytes.empty() && Write(bytes.data(), bytes.size()) != bytes.size())
         return false;
     for (;;) {

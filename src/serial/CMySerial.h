@@ -49,8 +49,10 @@ public:
     bool SetTimeouts(int readTotalConstantMs);
     // Discards output not yet sent, then writes; the count sent, 0 on failure or when closed.
     std::size_t Write(const char* data, std::size_t count);
-    // The count received, 0 when nothing came, on failure, or when closed during the wait.
-    std::size_t Read(char* buffer, std::size_t capacity);
+    // The count received, 0 when nothing came, on failure, or when closed during the wait; the
+    // wait ends by `notAfter` at the latest.
+    std::size_t Read(char* buffer, std::size_t capacity,
+                     std::chrono::steady_clock::time_point notAfter = std::chrono::steady_clock::time_point::max());
     // True once a Read found that the device hung up or is gone (the peer of a
     // pseudo-terminal ended, a USB adapter was pulled): no byte will come any
     // more until the port is opened again. Open clears it.
@@ -63,13 +65,16 @@ public:
     bool WriteLine(const char* text);
     // What one Read of up to 2048 bytes delivered; the bytes are kept as received, NULs too.
     std::string ReadText();
-    // WriteLine of the command, then ReadText.
+    // WriteLine of the command, then ReadText. The input waiting before the command is written
+    // is read and dropped first: only what comes after it can answer it.
     std::string Query(const std::string& command);
-    // Repeats Query of the command until one reply contains the expected text (true) or more
-    // whole seconds than the limit have passed (false); a negative limit makes one pass. A
-    // lost port ends it after the pass that found it so (false).
+    // Repeats Query of the command until one reply contains the expected text (true) or the
+    // limit has passed on the steady clock (false): no read outlasts it. A limit of 0 or
+    // less makes one pass. A lost port ends it after the pass that found it so (false). Awaiting
+    // "OK", a reply whose ERROR comes first refuses the command.
     bool SendAndExpect(const std::string& command, const std::string& expected, std::int32_t limitSeconds);
-    // Writes the bytes once as they are (no line end added; none when empty), then reads
+    // Drops the input waiting, as Query does, and writes the bytes once as they are (no line
+    // end added; none when empty), then reads
     // until `complete` finds what it waits for in all that came in since (true), or more
     // than `limit` has passed, the port is lost or exchanges are cancelled (false). What
     // came in is left in `received` (its last 64 KiB). The port lock is held throughout, so
@@ -119,6 +124,14 @@ public:
     static std::string DescribePort(const std::string& port);
 
 private:
+    // A flood of input is dropped no further than this many full reads.
+    static constexpr int kMaxDropReads = 64;
+    std::string ReadTextUntil(std::chrono::steady_clock::time_point notAfter);
+    // ReadTextUntil told to the reply tap. Port lock taken.
+    std::string ReadReply(std::chrono::steady_clock::time_point notAfter);
+    // Reads and drops what has arrived and waits to be read. Port lock held.
+    void DropWaitingInput();
+
     // Guards the open/close life cycle, the stored name and the last failure.
     mutable std::mutex m_lifeMutex;
     vantrel::SerialDevice m_device;

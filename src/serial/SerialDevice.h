@@ -61,8 +61,10 @@ public:
     WriteResult Write(const char* data, std::size_t count);
     // Nothing (0) when a Close ended the wait. A line that has hung up or
     // failed waits out the time like a silent one, and says why it is lost.
+    // The read ends by `notAfter` whatever its time-outs would allow.
     ReadResult Read(char* buffer, std::size_t capacity, std::chrono::milliseconds totalConstant,
-                    const ArrivalMark& arrived);
+                    const ArrivalMark& arrived,
+                    std::chrono::steady_clock::time_point notAfter = std::chrono::steady_clock::time_point::max());
 
 private:
     struct Port;

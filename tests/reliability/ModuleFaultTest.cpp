@@ -4,7 +4,9 @@
 // when the bring-up fails, and a Stop followed by Run on a healthy module
 // reads again.
 #include "StationFaultFixture.h"
+#include "support/Pty.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -52,6 +54,84 @@ TEST_F(ModuleFaultTest, StationSurvivesEachFaultAndRecoversOnStopAndRun)
         EXPECT_TRUE(Run()) << Status();
         ASSERT_TRUE(Stop());
     }
+}
+
+// An RX10 of the test's own on two pseudo-terminals: it answers each AT with
+// OK three seconds late and each AT+CGPSPWR=1 with ERROR at once, and notes
+// when each command line came. A late OK is held while a command is being
+// answered, so that it follows the ERROR as a slow module's would.
+class LateOkModule {
+public:
+    LateOkModule() : m_thread([this] { Serve(); }) {}
+    ~LateOkModule()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    const std::string& GpsPath() const { return m_gps.Path(); }
+    const std::string& MainPath() const { return m_main.Path(); }
+    // The lines received, and when each came.
+    std::vector<vantrel::Pty::Line> Lines()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    void Serve()
+    {
+        std::vector<vantrel::Pty::Clock::time_point> lateOks;
+        while (!m_stop) {
+            const auto line = m_main.NextLine(20ms);
+            const auto now = vantrel::Pty::Clock::now();
+            if (line) {
+                std::lock_guard lock(m_mutex);
+                m_lines.push_back(*line);
+            }
+            if (line && line->text == "AT")
+                lateOks.push_back(line->arrived + 3s);
+            else if (line && line->text == "AT+CGPSPWR=1")
+                m_main.Send("ERROR\r\n");
+            else if (!line && !lateOks.empty() && lateOks.front() <= now) {
+                lateOks.erase(lateOks.begin());
+                m_main.Send("OK\r\n");
+            }
+        }
+    }
+
+    vantrel::Pty m_gps;
+    vantrel::Pty m_main;
+    std::mutex m_mutex;
+    std::vector<vantrel::Pty::Line> m_lines;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(ModuleFaultTest, ALateOkConfirmsNoLaterCommandAndTheLimitIsTheLimit)
+{
+    LateOkModule module;
+    MakeStation();
+    vantrel::SettingsOverlay settings;
+    settings.model = vantrel::ModelIndex("RX10");
+    settings.gps = module.GpsPath();
+    settings.main = module.MainPath();
+    station->ApplySettings(settings);
+
+    EXPECT_FALSE(Run()) << Status();
+    EXPECT_NE(Status().find("[FAIL:] Module power on fail!please check."), std::string::npos) << Status();
+    std::vector<vantrel::Pty::Clock::time_point> powerOns;
+    for (const auto& line : module.Lines()) {
+        EXPECT_NE(line.text, "AT+CGPSRST=0") << "the bring-up went on past the refused power-on";
+        if (line.text == "AT+CGPSPWR=1")
+            powerOns.push_back(line.arrived);
+    }
+    ASSERT_GE(powerOns.size(), 2u);
+    // No pass begins after the 5 s limit: the last command is written within
+    // it. The bound leaves a loaded machine half a second for the module's
+    // reads; a whole-second check with 2 s reads went on to about 6.5 s.
+    EXPECT_LT(powerOns.back() - powerOns.front(), 5500ms);
+    EXPECT_TRUE(Stop());
 }
 
 } // namespace

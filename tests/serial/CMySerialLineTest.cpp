@@ -100,7 +100,8 @@ TEST(SerialLine, ReadTextKeepsBytesAfterNul)
     EXPECT_EQ(port.ReadText(), bytes);
 }
 
-TEST(SerialLine, QueryReturnsQueuedTextWithReply)
+// What waited before the command (a late answer, queued NMEA) answers nothing.
+TEST(SerialLine, QueryDropsQueuedTextAndReturnsTheReply)
 {
     Pty pair;
     CMySerial port;
@@ -108,7 +109,7 @@ TEST(SerialLine, QueryReturnsQueuedTextWithReply)
     LinePeer peer(pair, {"OK\r\n"});
     pair.Send("$GPGGA,queued\r\n");
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(port.Query("AT"), "$GPGGA,queued\r\nOK\r\n");
+    EXPECT_EQ(port.Query("AT"), "OK\r\n");
     EXPECT_EQ(peer.Received(), "AT\r\n");
 }
 
@@ -128,23 +129,26 @@ TEST(SerialLine, SendAndExpectPasses)
         long long minMs;
         long long maxMs;
     };
-    // Passes take about 0.2 s when the device answers and about 2.2 s on a silent line;
-    // the whole-second clock may hide up to one more second.
+    // Passes take about 0.2 s when the device answers and about 2.2 s on a silent line; no
+    // read outlasts the limit on the steady clock. Upper bounds below 2048 ms tell a read
+    // cut at the limit from a whole one, with room for a loaded machine.
     const Case cases[] = {
-        {"reply already queued passes on the first pass", {""}, "OK\r\n", true,
-         "AT", "OK", 5, true, 1, 1, 100, 2000},
+        {"a reply queued before the command answers nothing", {""}, "OK\r\n", true,
+         "AT", "OK", 1, false, 1, 1, 1000, 2000},
+        {"an OK after the ERROR of the same reply answers nothing", {"ERROR\r\nOK\r\n"}, "", true,
+         "AT", "OK", 1, false, 3, 30, 1000, 2000},
         {"command is repeated until the device answers", {"ERROR\r\n", "ERROR\r\n", "OK\r\n"}, "", true,
          "AT", "OK", 10, true, 3, 3, 600, 4000},
         {"wrong replies repeat the command until the limit", {"ERROR\r\n"}, "", true,
          "AT", "OK", 1, false, 3, 30, 1000, 5000},
-        {"limit 0 passes until the second changes", {"ERROR\r\n"}, "", true,
-         "AT", "OK", 0, false, 1, 15, 0, 3000},
+        {"limit 0 makes one pass", {"ERROR\r\n"}, "", true,
+         "AT", "OK", 0, false, 1, 1, 100, 2000},
         {"negative limit makes exactly one pass", {"ERROR\r\n"}, "", true,
          "AT", "OK", -1, false, 1, 1, 100, 2000},
         {"empty expected text is in every reply", {""}, "", true,
          "AT", "", 5, true, 1, 1, 2048, 5000},
-        {"silent line ends after the limit", {""}, "", true,
-         "AT", "OK", 1, false, 1, 2, 2048, 8000},
+        {"silent line ends at the limit", {""}, "", true,
+         "AT", "OK", 1, false, 1, 1, 1000, 2000},
         {"closed port fails at the limit", {""}, "", false,
          "AT", "OK", 1, false, 0, 0, 1000, 4000},
     };
@@ -232,13 +236,14 @@ TEST(SerialLine, ReplyTapTellsWhereEachReplyBeganInThePortsInput)
     EXPECT_EQ(port.ReadText(), "$GPGGA,1\r\n");
     pair.Send("$GPGGA,2\r\n");
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(port.Query("AT"), "$GPGGA,2\r\nOK\r\n");
+    EXPECT_EQ(port.Query("AT"), "OK\r\n");
     // A reply that brought nothing takes nothing from the stream and is not told.
     EXPECT_EQ(port.Query("AT"), "");
     pair.Send("$GPGGA,3\r\n");
     EXPECT_EQ(port.ReadText(), "$GPGGA,3\r\n");
 
-    const std::vector<std::pair<std::uint64_t, std::string>> expected = {{10, "$GPGGA,2\r\nOK\r\n"}};
+    // What the command dropped is told too, where it began.
+    const std::vector<std::pair<std::uint64_t, std::string>> expected = {{10, "$GPGGA,2\r\n"}, {20, "OK\r\n"}};
     EXPECT_EQ(taps, expected);
     EXPECT_EQ(port.Delivered(), 10u + 14u + 10u);
     port.Close();

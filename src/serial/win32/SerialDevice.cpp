@@ -314,12 +314,12 @@ SerialDevice::WriteResult SerialDevice::Write(const char* data, std::size_t coun
 }
 
 SerialDevice::ReadResult SerialDevice::Read(char* buffer, std::size_t capacity, milliseconds totalConstant,
-                                            const ArrivalMark& arrived)
+                                            const ArrivalMark& arrived, Clock::time_point notAfter)
 {
     const Port::Use use(*m_port);
     if (!use || buffer == nullptr || capacity == 0)
         return {};
-    const auto totalDeadline = ReadDeadline(capacity, totalConstant);
+    const auto totalDeadline = std::min(ReadDeadline(capacity, totalConstant), notAfter);
     auto deadline = totalDeadline;
     ReadResult result;
     while (result.received < capacity) {
