@@ -15,7 +15,7 @@ std::FILE* RegularFile::OpenStream(const std::string& path, const char* mode, st
     if (kind.starts_with('w'))
         flags = O_WRONLY | O_CREAT | O_TRUNC;
     else if (kind.starts_with('a'))
-        flags = O_WRONLY | O_CREAT | O_APPEND;
+        flags = (kind.find('+') != std::string_view::npos ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     const int fd = Open(path, flags, error);
     if (fd < 0)
         return nullptr;

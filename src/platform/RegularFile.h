@@ -16,7 +16,8 @@ public:
     // The descriptor of the file opened with `flags` as open(2) takes them,
     // in blocking mode; -1, with the reason in `error`, otherwise.
     static int Open(const std::string& path, int flags, std::string& error, mode_t mode = 0666);
-    // The same as a stdio stream: mode "rb", "wb" (truncated) or "ab".
+    // The same as a stdio stream: mode "rb", "wb" (truncated), "ab" or "a+b"
+    // (appending, and reading anywhere).
     static std::FILE* OpenStream(const std::string& path, const char* mode, std::string& error);
 
 private:

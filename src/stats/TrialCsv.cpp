@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "stats/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -24,12 +25,13 @@ namespace {
 // timing, the chip's TTFF, the epochs and the checksum errors after it: rows
 // appended to a file of 12 or 14 columns carry fields its header does not
 // name, and those records read back without them. So too the module's
-// identity after those: a file of 19 columns reads and takes rows as before.
-constexpr std::array<const char*, 21> kColumns = {
+// identity after those: a file of 19 columns reads and takes rows as before,
+// and the ticks' lag after it: files of 21 columns too.
+constexpr std::array<const char*, 22> kColumns = {
     "trial", "start_type", "model", "port", "result", "ttff_s", "chip_report",
     "time", "avg_cn0_dbhz", "used_sats", "lat_deg", "lon_deg", "alt_m", "systems",
     "wire_ttff_ms", "no_fix_ms", "chip_ttff_s", "epochs", "checksum_errors",
-    "module_id", "firmware"};
+    "module_id", "firmware", "ticks_behind_s"};
 
 // "G:9/11/42.1 R:5/6/" : each system's used, in view and mean C/N0.
 std::string SystemsText(const std::vector<SystemCount>& systems)
@@ -156,6 +158,8 @@ public:
         return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
     }
 
+    std::size_t Fields() const { return m_fields.size(); }
+
     [[noreturn]] void Fail(const std::string& why) const
     {
         throw std::runtime_error(m_name + " line " + std::to_string(m_line) + ": " + why);
@@ -204,7 +208,39 @@ TrialRecord ParseRecord(const RowReader& row)
     record.checksumErrors = row.Count("checksum_errors");
     record.moduleId = row.Text("module_id");
     record.firmware = row.Text("firmware");
+    record.ticksBehindS = row.Number("ticks_behind_s");
     return record;
+}
+
+// What a file cut in the middle of its last row (a crash, a power cut) needs
+// before the next row: a line end, and a closing quote first when the cut
+// fell inside a quoted field. The cut row stays, to be read as damaged; the
+// next row keeps a line of its own. Empty for a file that ends in a line end.
+std::string EndOfCutRow(std::FILE* file, long long size)
+{
+    constexpr long long kTail = 64 * 1024;
+    const long long from = size > kTail ? size - kTail : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    if (std::fseek(file, static_cast<long>(from), SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), file) != tail.size() || tail.back() == '\n')
+        return std::string();
+    const std::size_t lineEnd = tail.rfind('\n');
+    const std::string cut = lineEnd == std::string::npos ? tail : tail.substr(lineEnd + 1);
+    const bool inQuotes = std::count(cut.begin(), cut.end(), '"') % 2 != 0;
+    return std::string(inQuotes ? "\"" : "") + "\n";
+}
+
+// The record of a whole row; nothing for a damaged one. Writers only ever
+// add columns, so a row with fewer fields than its header names was cut.
+std::optional<TrialRecord> ParseOrNothing(const RowReader& row, std::size_t headerColumns)
+{
+    if (row.Fields() < headerColumns)
+        return std::nullopt;
+    try {
+        return ParseRecord(row);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -254,6 +290,7 @@ std::string TrialCsv::Row(const TrialRecord& r)
         OptionalCount(r.checksumErrors),
         Quoted(Printable(r.moduleId)),
         Quoted(Printable(r.firmware)),
+        Optional(r.ticksBehindS, 3),
     };
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -265,13 +302,15 @@ bool TrialCsv::Append(const std::string& path, const TrialRecord& record)
 {
     // Close-on-exec: the runner may be started on another thread meanwhile.
     std::string error;
-    std::FILE* file = RegularFile::OpenStream(path, "ab", error);
+    std::FILE* file = RegularFile::OpenStream(path, "a+b", error);
     if (!file)
         return false;
     struct stat info {};
     const bool fresh = fstat(fileno(file), &info) == 0 && info.st_size == 0;
-    const std::string text = (fresh ? Header() : std::string()) + Row(record);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const std::string text = (fresh ? Header() : EndOfCutRow(file, info.st_size)) + Row(record);
+    // A read must be followed by a seek before stdio writes.
+    const bool written =
+        std::fseek(file, 0, SEEK_END) == 0 && std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
 
@@ -283,7 +322,8 @@ std::vector<TrialRecord> TrialCsv::Read(std::istream& in, const std::string& nam
 }
 
 std::size_t TrialCsv::ForEach(std::istream& in, const std::string& name,
-                              const std::function<void(const TrialRecord&)>& visit, std::size_t limit)
+                              const std::function<void(const TrialRecord&)>& visit, std::size_t limit,
+                              const std::function<void(int line)>& damaged)
 {
     std::vector<std::string> fields;
     int line = 0;
@@ -299,8 +339,14 @@ std::size_t TrialCsv::ForEach(std::istream& in, const std::string& name,
     int start = line + 1;
     while (count < limit && ReadFields(in, fields, line)) {
         if (!(fields.size() == 1 && fields[0].empty())) {
-            visit(ParseRecord(RowReader(name, columns, fields, start)));
-            ++count;
+            std::optional<TrialRecord> record = damaged ? ParseOrNothing(RowReader(name, columns, fields, start), columns.size())
+                                                        : ParseRecord(RowReader(name, columns, fields, start));
+            if (record) {
+                visit(*record);
+                ++count;
+            } else {
+                damaged(start);
+            }
         }
         start = line + 1;
     }

@@ -53,6 +53,9 @@ struct TrialRecord {
     // The module's identity as it answered the station; empty when unknown.
     std::string moduleId; // its unique id, e.g. hex "A1B2C3D4E5"
     std::string firmware; // its firmware version
+    // Seconds by which the counted ticks fell behind the steady clock while
+    // the trial timed (a busy or stopped station); none when it never timed.
+    std::optional<double> ticksBehindS;
 
     bool operator==(const TrialRecord&) const = default;
 };

@@ -226,7 +226,8 @@ nlohmann::json TtffReport::RecordJson(const TrialRecord& r)
                   {"epochs", Optional(r.epochs)},
                   {"checksum_errors", Optional(r.checksumErrors)},
                   {"module_id", Text(r.moduleId)},
-                  {"firmware", Text(r.firmware)}};
+                  {"firmware", Text(r.firmware)},
+                  {"ticks_behind_s", Optional(r.ticksBehindS)}};
     if (!r.systems.empty())
         trial["systems"] = SystemsJson(r.systems);
     return trial;
@@ -311,6 +312,7 @@ TtffReport TtffReport::FromJson(const nlohmann::json& document)
             r.checksumErrors = OptionalCount(t, "checksum_errors");
             r.moduleId = TextFrom(t, "module_id");
             r.firmware = TextFrom(t, "firmware");
+            r.ticksBehindS = OptionalNumber(t, "ticks_behind_s");
             for (const json& s : t.value("systems", json::array())) {
                 const std::string system = s.at("system").get<std::string>();
                 if (system.size() != 1)

@@ -31,15 +31,21 @@ std::string Extension(const std::string& path)
 // The records of a .csv, read again from the same open file for each pass
 // and no further than the first pass read: trials that the station appends
 // meanwhile wait for the next report, and every pass sees the same trials.
-TtffReport::RecordSource CsvSource(const std::string& path)
+// A damaged row is skipped on every pass and told on the first.
+TtffReport::RecordSource CsvSource(const std::string& path, const TtffReportFile::DamagedRow& damaged)
 {
     auto input = std::make_shared<FileInput>(path);
     auto records = std::make_shared<std::optional<std::size_t>>();
-    return [path, input, records](const TtffReport::RecordVisitor& visit) {
+    return [path, input, records, damaged](const TtffReport::RecordVisitor& visit) {
         std::istream& in = input->Stream();
         in.clear();
         in.seekg(0);
-        const std::size_t read = TrialCsv::ForEach(in, path, visit, records->value_or(SIZE_MAX));
+        const TtffReportFile::DamagedRow skip = [&](int line) {
+            if (!*records)
+                damaged(line);
+        };
+        const std::size_t read =
+            TrialCsv::ForEach(in, path, visit, records->value_or(SIZE_MAX), damaged ? skip : TtffReportFile::DamagedRow());
         if (!*records)
             *records = read;
     };
@@ -89,11 +95,11 @@ void TtffReportFile::Write(const std::string& path, const TtffReport& report)
         throw std::runtime_error("cannot write the report " + path);
 }
 
-TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& options)
+TtffReport TtffReportFile::Read(const std::string& path, const ReportOptions& options, const DamagedRow& damaged)
 {
     const std::string extension = Extension(path);
     if (extension == ".csv")
-        return TtffReport(CsvSource(path), options);
+        return TtffReport(CsvSource(path, damaged), options);
     if (extension != ".json")
         throw std::runtime_error("input " + path + ": a .csv or .json file is needed");
     FileInput in(path);

@@ -26,14 +26,21 @@ void ReportCommand::Run() const
     if (std::filesystem::equivalent(m_input, m_report.ReportPath(), unknown))
         RefuseUsage("report", "--out names the input file " + m_input + "; choose another name");
     int status = -1;
+    int damaged = 0;
+    const TtffReportFile::DamagedRow skipped = [&](int line) {
+        std::cerr << m_input << " line " << line << ": damaged row skipped\n";
+        ++damaged;
+    };
     try {
-        status = m_report.Finish(TtffReportFile::Read(m_input, m_report.Options()), std::cout);
+        status = m_report.Finish(TtffReportFile::Read(m_input, m_report.Options(), skipped), std::cout);
     } catch (const std::runtime_error& error) {
         std::cerr << "report: " << error.what() << '\n';
         throw CLI::RuntimeError(1);
     }
     if (status > 0)
         throw CLI::RuntimeError(status);
+    if (damaged > 0)
+        throw CLI::RuntimeError(kRowsSkipped);
 }
 
 } // namespace vantrel
