@@ -4,12 +4,15 @@
 #include "app/WindowOptions.h"
 #include "framework/IHost.h"
 #include "mainwnd/CVantrelDlg.h"
+#include "platform/FolderLock.h"
 #include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <ostream>
 #include <system_error>
 
@@ -137,12 +140,28 @@ int CVantrelApp::ExitInstance()
 
 void CVantrelApp::RunMainWindow(IHost& host)
 {
+    // One station per folder: a second one would mix its lines into log.txt
+    // and its trials into ttff.csv.
+    std::string refusal;
+    const std::unique_ptr<vantrel::FolderLock> held = vantrel::FolderLock::Take(".", "vantrel", refusal);
+    if (!held) {
+        std::cerr << "vantrel: " << refusal << '\n';
+        host.MessageBox(nullptr, "Vantrel cannot start here: " + refusal, "Vantrel", MB_OK);
+        return;
+    }
     CVantrelDlg dlg(host);
-    // A signal closes the window as the close box does. The request is
-    // posted, so it is served by the window's loop after start-up even when
-    // the signal comes before the window exists.
+    // A signal closes the window as the close box does, and first each
+    // dialog open above it (settings, serial number, about) as its own close
+    // box does: the window's loop waits under theirs. The request is posted,
+    // so it is served by the window's loop after start-up even when the
+    // signal comes before the window exists.
     SignalWatcher signals([&host, &dlg] {
-        host.Post([&dlg] {
+        host.Post([&host, &dlg] {
+            const std::vector<CDialog*> open = host.ModalDialogs();
+            for (auto above = open.rbegin(); above != open.rend(); ++above) {
+                if (*above != &dlg)
+                    (*above)->UserClose();
+            }
             if (dlg.IsWindow())
                 dlg.UserClose();
         });

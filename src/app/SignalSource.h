@@ -1,8 +1,11 @@
 #pragma once
-// Where stop requests from outside come in: SIGINT and SIGTERM on Linux; on
+// Where stop requests from outside come in: on Linux every signal whose
+// default action would end the station without its closing steps (SIGINT,
+// SIGTERM, SIGHUP, SIGUSR1, SIGPIPE and the others); on
 // Windows the console's Ctrl+C (as SIGINT), and Ctrl+Break, its close box,
 // log-off and shut-down (as SIGTERM). One source is installed at a time.
 #include <memory>
+#include <string>
 
 namespace vantrel {
 
@@ -10,6 +13,8 @@ class SignalSource {
 public:
     // Installs the handlers; null when the system refuses.
     static std::unique_ptr<SignalSource> Install();
+    // A signal's name as a shell gives it ("SIGHUP").
+    static std::string Name(int signal);
     // Takes the handlers away again.
     virtual ~SignalSource() = default;
 

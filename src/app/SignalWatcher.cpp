@@ -1,12 +1,20 @@
 #include "app/SignalWatcher.h"
 
+#include <system_error>
+
 namespace vantrel {
 
 SignalWatcher::SignalWatcher(std::function<void()> onSignal)
     : m_onSignal(std::move(onSignal)), m_source(SignalSource::Install())
 {
-    if (m_source)
+    if (!m_source)
+        return;
+    try {
         m_thread = std::thread([this] { Watch(); });
+    } catch (const std::system_error& error) {
+        m_source.reset();
+        throw std::system_error(error.code(), "cannot start the thread that watches for signals");
+    }
 }
 
 SignalWatcher::~SignalWatcher()

@@ -1,5 +1,6 @@
 #pragma once
-// Turns a stop request from outside (SIGINT or SIGTERM, see SignalSource)
+// Turns a stop request from outside (SIGINT, SIGTERM and the others that
+// SignalSource names)
 // into a call of `onSignal` on a thread of its own, for as long as the object
 // lives.
 #include "app/SignalSource.h"
@@ -19,7 +20,7 @@ public:
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
 
-    // The signal that came last (SIGINT or SIGTERM), 0 before any; set
+    // The signal that came last, 0 before any; set
     // before `onSignal` is called.
     int LastSignal() const { return m_lastSignal; }
 

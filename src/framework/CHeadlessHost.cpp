@@ -23,6 +23,7 @@ bool CHeadlessHost::IsUiThread() const
 int CHeadlessHost::RunModal(CDialog& dlg)
 {
     dlg.CreateControls();
+    m_modalStack.push_back(&dlg);
     dlg.InitDialog();
 
     ModalScript script;
@@ -46,6 +47,7 @@ int CHeadlessHost::RunModal(CDialog& dlg)
         std::lock_guard lock(m_mutex);
         m_ended.erase(std::remove(m_ended.begin(), m_ended.end(), &dlg), m_ended.end());
     }
+    std::erase(m_modalStack, &dlg);
     dlg.DestroyWindow();
     {
         // A destroyed dialog keeps no timers.

@@ -41,6 +41,7 @@ public:
     void ControlChanged(CDialog& dlg, int id) override;
     void WaitPumping(const std::function<bool()>& done) override;
     bool IsUiThread() const override;
+    std::vector<CDialog*> ModalDialogs() const override { return m_modalStack; }
 
     // Dialogs of template `templateId` run `script` instead of an event loop.
     void ScriptModal(int templateId, ModalScript script);
@@ -74,6 +75,8 @@ private:
     std::map<std::pair<const CDialog*, int>, Timer> m_timers;
     std::vector<const CDialog*> m_ended;
     std::map<int, ModalScript> m_scripts;
+    // UI thread only.
+    std::vector<CDialog*> m_modalStack;
     std::deque<int> m_answers;
     std::vector<ShownBox> m_boxes;
     std::thread::id m_uiThread;

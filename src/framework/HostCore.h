@@ -40,6 +40,7 @@ public:
     int MessageBox(CDialog* owner, const std::string& text, const std::string& caption, unsigned type) final;
     void ControlChanged(CDialog& dlg, int id) final;
     bool IsUiThread() const final;
+    std::vector<CDialog*> ModalDialogs() const final { return m_modalStack; }
 
     // Shows every pending change now instead of at the next frame. UI thread.
     void FlushNow();
@@ -110,7 +111,7 @@ private:
 
     // UI thread only.
     std::unordered_map<const CDialog*, Modal> m_modals;
-    std::vector<const CDialog*> m_modalStack;
+    std::vector<CDialog*> m_modalStack;
     std::map<std::pair<const CDialog*, int>, TimerKey> m_timers;
     std::map<TimerKey, std::pair<CDialog*, int>> m_timerTargets;
     TimerKey m_nextTimer = 1;

@@ -3,6 +3,7 @@
 // the dialogs without a screen (tests, command line); the Qt host shows them.
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDialog;
 
@@ -40,6 +41,9 @@ public:
     virtual void WaitPumping(const std::function<bool()>& done) = 0;
 
     virtual bool IsUiThread() const = 0;
+
+    // The dialogs running modally now, the outermost first. UI thread.
+    virtual std::vector<CDialog*> ModalDialogs() const = 0;
 };
 
 } // namespace vantrel

@@ -45,6 +45,11 @@ StationConfig StationConfig::Read(const CINI& ini)
     StationConfig c;
     c.testTimes = ini.GetInt(kSection, "TestTimes", c.testTimes);
     c.fixTimeout = ini.GetInt(kSection, "FixTimeout", c.fixTimeout);
+    // Every trial would time out at once, or a counter of ticks overflow.
+    if (!UsableFixTimeout(c.fixTimeout)) {
+        c.refusedFixTimeout = c.fixTimeout;
+        c.fixTimeout = kDefaultFixTimeout;
+    }
     c.startType = ini.GetInt(kSection, "Starttype", c.startType);
     for (std::size_t i = 0; i < kIndexKeys.size(); ++i) {
         c.portIndex[i] = ini.GetInt(kSection, kIndexKeys[i], c.portIndex[i]);

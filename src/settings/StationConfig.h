@@ -19,8 +19,16 @@
 namespace vantrel {
 
 struct StationConfig {
+    // A trial's time limit: 1 s to a day.
+    static constexpr int kDefaultFixTimeout = 45;
+    static constexpr int kMaxFixTimeout = 86400;
+    static bool UsableFixTimeout(int seconds) { return seconds >= 1 && seconds <= kMaxFixTimeout; }
+
     int testTimes = 1;
-    int fixTimeout = 45;
+    int fixTimeout = kDefaultFixTimeout;
+    // Config.ini's FixTimeout when it was not usable and the default was
+    // taken in its place; never written.
+    std::optional<int> refusedFixTimeout;
     int startType = 2;
     // List positions of the GPS, Main and PAIR ports, and their names.
     std::array<int, 3> portIndex = {0, 1, 2};

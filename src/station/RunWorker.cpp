@@ -1,5 +1,7 @@
 #include "station/RunWorker.h"
 
+#include <system_error>
+
 namespace vantrel {
 
 void RunWorker::Start(std::function<void()> body)
@@ -7,11 +9,19 @@ void RunWorker::Start(std::function<void()> body)
     m_running = 1;
     m_portLost = false;
     m_workerEnded = false;
-    m_worker = std::thread([this, body = std::move(body)] {
-        body();
-        m_reading = false;
+    try {
+        m_worker = std::thread([this, body = std::move(body)] {
+            body();
+            m_reading = false;
+            m_workerEnded = true;
+        });
+    } catch (const std::system_error& error) {
+        // Under a limit of memory or threads: no run, and the caller says
+        // what could not be started.
+        m_running = 0;
         m_workerEnded = true;
-    });
+        throw std::system_error(error.code(), "cannot start the run's worker thread");
+    }
 }
 
 void RunWorker::Join()

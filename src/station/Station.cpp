@@ -110,6 +110,13 @@ void Station::LoadSettings()
         if (!problem.empty())
             Info("[INFO] Config.ini could not be read, the defaults are used: " + problem);
     }
+    // Each showing of the settings reads the file again: told once.
+    if (config.refusedFixTimeout && !m_refusedTimeoutTold) {
+        Info("[INFO] FixTimeout=" + std::to_string(*config.refusedFixTimeout) +
+             " in Config.ini is outside 1 to " + std::to_string(StationConfig::kMaxFixTimeout) + " s; the default of " +
+             std::to_string(StationConfig::kDefaultFixTimeout) + " s is used");
+        m_refusedTimeoutTold = true;
+    }
     SetSettings(config);
 }
 

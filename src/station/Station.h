@@ -219,7 +219,8 @@ private:
     bool CopyPortNames(const StationConfig& settings, std::span<const ModuleModel::PortOpening> openings);
     bool OpenPorts(const StationConfig& settings, std::span<const ModuleModel::PortOpening> openings);
     bool OpenPort(int index, int baud);
-    void ReportOpenFailure(const CMySerial& port, const std::string& name);
+    // Why the port `name` did not open, with the errno of the refusal.
+    void ReportOpenFailure(const std::string& name, const std::string& why, int error);
     void OpenModelPorts();
     void RunSteps(std::span<const BringUpStep> steps);
     std::string Expected(const BringUpStep& step) const;
@@ -251,9 +252,15 @@ private:
     std::string LastFailure() const;
     void TrialTimedOut();
     void TrialPassed();
+    // The line that tells a trial's ticks fell a second or more behind.
+    void TellTicksBehind(const TrialRecord& record);
     void RestartForNextTrial(int timeLimit, int testTimes);
     void EndTest(TestOutcome outcome);
     void RunnerBackToJob();
+    // The tool bar's Stop ends the test under way with the run.
+    void EndTestWithRun();
+    // Why the test's results are not all in their files; empty when they are.
+    std::string LostResults() const;
     const TrialRecord& RecordTrial(bool passed);
     void ArmWireClock();
 
@@ -290,6 +297,7 @@ private:
     std::mutex m_iniMutex;
     bool m_settingsSaved = true;
     bool m_saveFailureShown = false;
+    bool m_refusedTimeoutTold = false;
     std::atomic<bool> m_settingsDone{false};
     // What the worker's intake reads of the settings while they may change.
     std::atomic<int> m_model{0};

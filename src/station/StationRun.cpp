@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace vantrel {
@@ -48,12 +49,18 @@ void Station::Run(int timeLimit)
         std::lock_guard lock(m_identityMutex);
         m_identity = {};
     }
-    m_run.Start([this] { RunThread(); });
+    try {
+        m_run.Start([this] { RunThread(); });
+    } catch (const std::system_error& error) {
+        Fail(std::string("[FAIL:] ") + error.what());
+        EnterFrom({StationPhase::BringingUp}, StationPhase::Failed);
+    }
 }
 
 void Station::StopRun()
 {
     m_run.SetRunning(false);
+    EndTestWithRun();
     EnterFrom({StationPhase::BringingUp, StationPhase::Reading, StationPhase::Testing, StationPhase::Failed},
               StationPhase::Stopping);
     EndRecord(RunOutcome::Aborted, "Stop");
@@ -130,18 +137,24 @@ bool Station::OpenPorts(const StationConfig& settings, std::span<const ModuleMod
 bool Station::OpenPort(int index, int baud)
 {
     const auto port = static_cast<std::size_t>(index);
+    // Config.ini may hold any number: one below 1 is no rate, and is named
+    // as it was given rather than as the port's unsigned rate.
+    if (baud < 1) {
+        ReportOpenFailure(m_portNames[port], "unsupported baud rate " + std::to_string(baud), 0);
+        return false;
+    }
     if (m_ports[port].Open(m_portNames[port], static_cast<std::uint32_t>(baud), 8, 0))
         return true;
-    ReportOpenFailure(m_ports[port], m_portNames[port]);
+    ReportOpenFailure(m_portNames[port], m_ports[port].LastOpenError(), m_ports[port].LastOpenErrno());
     return false;
 }
 
-void Station::ReportOpenFailure(const CMySerial& port, const std::string& name)
+void Station::ReportOpenFailure(const std::string& name, const std::string& why, int error)
 {
     Fail("[FAIL] Open COM port fail!");
     InfoLine(kCheckPort);
-    std::string detail = "[INFO] " + name + ": " + port.LastOpenError();
-    if (port.LastOpenErrno() == EACCES || port.LastOpenErrno() == EPERM)
+    std::string detail = "[INFO] " + name + ": " + why;
+    if (error == EACCES || error == EPERM)
         detail += " (join the group that owns the device, dialout on Debian: sudo usermod -aG dialout $USER, then log in again)";
     Info(detail);
 }

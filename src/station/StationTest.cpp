@@ -122,6 +122,19 @@ void Station::StopTest()
     EndRecord(RunOutcome::Aborted, "Stop");
 }
 
+void Station::EndTestWithRun()
+{
+    // As on a lost port: no trial of this run can end but at its limit, and
+    // no restart may go to the ports about to close. The runner is ended
+    // with the run, not sent back to its job.
+    if (!m_testing.exchange(false))
+        return;
+    m_wireClock.Finish();
+    m_cycle.End();
+    Publish([](StationListener& l) { l.OnTestEnded(TestOutcome::Stopped); });
+    InfoLine(kTestStop);
+}
+
 void Station::RunnerBackToJob()
 {
     // The runner goes back to the job's own mode between tests.
@@ -291,6 +304,7 @@ void Station::TrialTimedOut()
     const int trial = m_cycle.TimedOut();
     Fail(Format("[FAIL:] [%d T]%s TTFF test timeout!", trial, m_cycle.StartTypeName().c_str()));
     const TrialRecord& record = RecordTrial(false);
+    TellTicksBehind(record);
     const TrialTotals totals{trial, false, 0, 0};
     Publish([&](StationListener& l) { l.OnTrial(record, totals); });
 }
@@ -303,8 +317,21 @@ void Station::TrialPassed()
     Status(StatusLine::Level::Pass,
            Format("[PASS:] [%d T]TTFF  %.1fs, AVG TTFF: %.1fs", pass.trial, ttff, pass.average));
     const TrialRecord& record = RecordTrial(true);
+    TellTicksBehind(record);
     Publish([&](StationListener& l) { l.OnTrial(record, totals); });
     Info(WireLine(record));
+}
+
+void Station::TellTicksBehind(const TrialRecord& record)
+{
+    // The booked figure counts handled ticks, as it must; that a stall cost
+    // it seconds is not to go unsaid.
+    constexpr double kTold = 1.0;
+    if (record.ticksBehindS.value_or(0) < kTold)
+        return;
+    const std::string wire = record.wireTtffMs ? Format("%.3fs", *record.wireTtffMs / 1000) : "not measured";
+    Info(Format("[INFO:] [%d T]ticks fell behind by %.1fs; the wire TTFF is %s", record.trial, *record.ticksBehindS,
+                wire.c_str()));
 }
 
 void Station::RestartForNextTrial(int timeLimit, int testTimes)
@@ -330,8 +357,20 @@ void Station::EndTest(TestOutcome outcome)
         EndRecordInError();
     else if (m_restartRefused)
         EndRecord(RunOutcome::Error, "the module refused the restart");
+    else if (const std::string lost = LostResults(); !lost.empty())
+        EndRecord(RunOutcome::Error, lost);
     else
         EndRecord(std::nullopt, "");
+}
+
+std::string Station::LostResults() const
+{
+    // Results that only memory holds are lost with the station.
+    if (!m_cycle.FileWritten())
+        return "ttff.csv could not be written";
+    if (!m_log.IsOpen())
+        return "log.txt could not be written";
+    return std::string();
 }
 
 // ---- the trial records -----------------------------------------------------------
@@ -399,6 +438,8 @@ const TrialRecord& Station::RecordTrial(bool passed)
     record.firmware = identity.firmware;
     record.passed = passed;
     record.timeOfDay = LocalTimeNow();
+    if (const std::optional<double> behind = m_cycle.TicksBehind())
+        record.ticksBehindS = std::round(*behind * 1000) / 1000;
     if (passed) {
         // The booked value is a float of 0.1 s steps (or the chip's figure):
         // kept to the millisecond so that 12.3 stays 12.3 in the file.
@@ -418,7 +459,10 @@ const TrialRecord& Station::RecordTrial(bool passed)
         record.epochs = wire.epochs;
         record.checksumErrors = wire.checksumErrors;
     }
+    const bool fileWritten = m_cycle.FileWritten();
     m_cycle.Keep(record);
+    if (fileWritten && !m_cycle.FileWritten())
+        Fail("[FAIL:] ttff.csv could not be written");
     TellStore(m_ledger.AddTrial(record));
     return m_cycle.Records().back();
 }

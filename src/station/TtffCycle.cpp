@@ -2,6 +2,8 @@
 
 #include "stats/TrialCsv.h"
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace vantrel {
@@ -38,12 +40,22 @@ void TtffCycle::Begin()
     m_lastTtff = 0;
     m_ttffSum = 0;
     m_trialRecords.clear();
+    m_trialFileWritten = true;
 }
 
 void TtffCycle::AwaitFixLoss()
 {
     m_ttffPhase = 1;
     m_restartTicks = 0;
+    m_ticksBehind.reset();
+}
+
+void TtffCycle::NoteTicksBehind()
+{
+    // The ticks counted so far, the one that decides among them, against
+    // the steady clock since the first of them.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_timingSince;
+    m_ticksBehind = std::max(0.0, elapsed.count() - m_tick / 10.0);
 }
 
 TtffCycle::Step TtffCycle::Tick(bool fixed, std::optional<float> chipTtff, int timeLimit)
@@ -54,8 +66,10 @@ TtffCycle::Step TtffCycle::Tick(bool fixed, std::optional<float> chipTtff, int t
         m_tick = 0;
         // A module that keeps its fix through the restart fails the trial
         // after the time limit, as one that never fixes again.
-        if (!fixed)
+        if (!fixed) {
             m_ttffPhase = 2;
+            m_timingSince = std::chrono::steady_clock::now();
+        }
         else if (++m_restartTicks > LimitTicks(timeLimit))
             step.verdict = Verdict::TimedOut;
         break;
@@ -66,8 +80,10 @@ TtffCycle::Step TtffCycle::Tick(bool fixed, std::optional<float> chipTtff, int t
             m_lastTtffFromChip = chipTtff.has_value();
             m_lastTtff = chipTtff ? *chipTtff : static_cast<float>(m_tick / 10.0);
             m_ttffPhase = 0;
+            NoteTicksBehind();
         } else if (m_tick > LimitTicks(timeLimit)) {
             step.verdict = Verdict::TimedOut;
+            NoteTicksBehind();
         }
         break;
     case 0:

@@ -9,6 +9,7 @@
 // tick books the pass.
 #include "stats/TrialRecord.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ public:
 
     int Phase() const { return m_ttffPhase; }
     int TrialNumber() const { return m_testCount; }
+    // How far the counted ticks of the trial just decided (passed or timed
+    // out while timing) fell behind the steady clock, in seconds: ticks the
+    // owner's thread did not handle. None when the trial never timed.
+    std::optional<double> TicksBehind() const { return m_ticksBehind; }
     float LastTtff() const { return m_lastTtff; }
     bool LastTtffFromChip() const { return m_lastTtffFromChip; }
 
@@ -65,10 +70,13 @@ public:
     // appended to ttff.csv in the working directory, beside log.txt.
     void Keep(const TrialRecord& record);
     const std::vector<TrialRecord>& Records() const { return m_trialRecords; }
-    // False once a record could not be appended to ttff.csv.
+    // False once a record of the current or last test could not be
+    // appended to ttff.csv.
     bool FileWritten() const { return m_trialFileWritten; }
 
 private:
+    void NoteTicksBehind();
+
     int m_ttffPhase = 1;
     int m_tick = 0;
     // Ticks of phase 1 of the current trial, which the time limit bounds too.
@@ -83,6 +91,8 @@ private:
     std::string m_restartCmd;
     std::vector<TrialRecord> m_trialRecords;
     bool m_trialFileWritten = true;
+    std::chrono::steady_clock::time_point m_timingSince;
+    std::optional<double> m_ticksBehind;
 };
 
 } // namespace vantrel

@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -190,6 +194,63 @@ TEST_F(DesktopTest, ReturnAndKeypadEnterInTheCommandComboSendWhatWasTyped)
         EXPECT_TRUE(Station().WaitForStatus("[Return:]", 20s, row.repliesBefore))
             << ::testing::PrintToString(StatusLines());
         EXPECT_EQ(Now().Text(kMainWindow, 1126), "[PASS:] Command has send.");
+    }
+}
+
+// The tool bar's Stop during a TTFF test ends the test with the run: no
+// trial is booked after it, no restart goes to the closed ports, and Start
+// is offered again at once.
+TEST_F(DesktopTest, ToolBarStopDuringATtffTestEndsTheTest)
+{
+    Start();
+    ASSERT_TRUE(SetUpAndRun());
+    ASSERT_TRUE(Station().ReplaceText(kMainWindow, 1032, "1", "1")) << Now().Text(kMainWindow, 1032);
+    ASSERT_TRUE(Station().ReplaceText(kMainWindow, 1033, "50", "50")) << Now().Text(kMainWindow, 1033);
+    ASSERT_TRUE(Station().ClickControl(kMainWindow, 1007));
+    ASSERT_TRUE(Station().WaitFor([](const UiSnapshot& ui) { return ui.Text(kMainWindow, 1004).find("Testing") !=
+                                                                      std::string::npos; },
+                                  kBringUpBound))
+        << Now().Text(kMainWindow, 1004);
+    ASSERT_TRUE(Station().ClickToolButton("Stop"));
+
+    const auto startOffered = Station().WaitFor(
+        [](const UiSnapshot& ui) {
+            const nlohmann::json* start = ui.Control(kMainWindow, 1007);
+            return start && start->value("enabled", false);
+        },
+        30s);
+    ASSERT_TRUE(startOffered) << ::testing::PrintToString(StatusLines());
+    const auto trials = [](const UiSnapshot& ui) {
+        return DesktopStation::CountStatus(ui, "[PASS:] [") + DesktopStation::CountStatus(ui, "[FAIL:] [");
+    };
+    const std::size_t booked = trials(*startOffered);
+    // A test that went on would book a timeout every limit (1 s) and a
+    // restart's wait on the closed port (5 s): three of them fit in 20 s.
+    const auto more = Station().WaitFor([&](const UiSnapshot& ui) { return trials(ui) > booked; }, 20s);
+    EXPECT_FALSE(more) << ::testing::PrintToString(StatusLines());
+    EXPECT_EQ(Now().Text(kMainWindow, 1004), "[INFO] Test Stop!");
+}
+
+// A stop request reaches the window whatever is open: the settings dialog is
+// closed as its close box closes it, then the window. SIGHUP (its terminal
+// closed) is one as SIGTERM and SIGINT are.
+TEST_F(DesktopTest, ASignalClosesTheSettingsDialogAndThenTheWindow)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        Start();
+        ASSERT_TRUE(Station().ClickToolButton("Setup"));
+        ASSERT_TRUE(Station().WaitFor([](const UiSnapshot& ui) { return ui.Active(kSettingsWindow); }, 30s));
+        ASSERT_EQ(::kill(Station().StationPid(), signal), 0);
+        // Closing takes a second or two; a window that waited for the dialog
+        // would still be there after any bound.
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (Station().StationRunning() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(Station().StationRunning()) << Station().StationMessages();
+        // Closed with its closing steps: the settings saved.
+        EXPECT_TRUE(std::filesystem::exists(Station().WorkDir() / "Config.ini"));
+        TearDown();
     }
 }
 

@@ -81,9 +81,12 @@ protected:
     }
 };
 
+// Every signal that would end the station by default is a stop request: a
+// closed terminal (SIGHUP), a reader gone (SIGPIPE), a stray SIGUSR1. And
+// SIGKILL, which no program can handle, takes the runner with the station.
 TEST_F(CliLifecycleTest, ASignalDuringATrialEndsTheRunnerWithTheStation)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         const fs::path workdir = WorkDir().Path() / ("station-" + std::to_string(signal));
         std::vector<std::string> args = {"ttff", "--workdir", workdir.string(), "--start", "cold",
@@ -96,7 +99,9 @@ TEST_F(CliLifecycleTest, ASignalDuringATrialEndsTheRunnerWithTheStation)
         cli.Signal(signal);
         // The station ends the runner and closes its ports before it exits.
         EXPECT_EQ(cli.Wait(30s), 128 + signal);
-        EXPECT_TRUE(RunnersIn(workdir).empty());
+        // A killed station's runner is killed by the system as its parent
+        // dies, a moment later.
+        EXPECT_TRUE(WaitFor([&] { return RunnersIn(workdir).empty(); }, 10s));
         EndCase();
     }
 }
@@ -203,6 +208,49 @@ TEST_F(CliLifecycleTest, AVanishedModuleEndsMonitorAndTtffAtOnceWithOneLine)
         EXPECT_EQ(CountOf(lines, "[FAIL:] module Reset fail!"), 0u) << printed;
         EndCase();
     }
+}
+
+// Two stations in one folder would mix their lines in log.txt and their
+// trials in ttff.csv: the second is refused at once, whichever command it
+// is, until the first has ended, killed or not.
+TEST_F(CliLifecycleTest, ASecondStationInTheSameFolderIsRefusedUntilTheFirstHasEnded)
+{
+    const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+    const fs::path dir = WorkDir().Path() / "bench";
+    const std::vector<std::string> station = {"--workdir", dir.string(), "--model", "RX20", "--gps", ports.at("gps")};
+    const auto command = [&](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.begin() + 1, station.begin(), station.end());
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    CliProcess first(command({"ttff"}, {"--start", "cold", "--limit", "120", "--trials", "100"}),
+                     WorkDir().Path() / "first.txt");
+    ASSERT_TRUE(WaitFor([&] { return Testing(first); }, 60s)) << ::testing::PrintToString(first.Lines());
+
+    const std::string held = "the folder is in use by vantrel-cli ttff (pid " + std::to_string(first.Pid()) + ")";
+    const struct {
+        std::vector<std::string> words;
+        int status;
+    } rows[] = {
+        {command({"ttff"}, {"--trials", "1"}), 3},
+        {command({"monitor"}, {"--seconds", "1"}), 1},
+        {command({"send"}, {"$PSRF103,00,01,00,01"}), 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.words[0]);
+        const fs::path errors = WorkDir().Path() / (row.words[0] + "-errors.txt");
+        CliProcess second(row.words, WorkDir().Path() / (row.words[0] + ".txt"), errors);
+        EXPECT_EQ(second.Wait(30s), row.status);
+        EXPECT_EQ(ReadFileBytes(errors), row.words[0] + ": " + held + "\n");
+        EXPECT_TRUE(second.Lines().empty()) << ::testing::PrintToString(second.Lines());
+    }
+
+    // A killed holder lets go of the folder with its process.
+    first.Signal(SIGKILL);
+    EXPECT_EQ(first.Wait(30s), 128 + SIGKILL);
+    CliProcess after(command({"ttff"}, {"--start", "cold", "--limit", "30", "--trials", "1"}),
+                     WorkDir().Path() / "after.txt");
+    EXPECT_EQ(after.Wait(90s), 0) << ::testing::PrintToString(after.Lines());
 }
 
 } // namespace

@@ -20,6 +20,7 @@ public:
     // The lines of its standard output so far.
     std::vector<std::string> Lines() const;
     void Signal(int signal) const { m_process.Stop(signal); }
+    int Pid() const { return m_process.Pid(); }
     // Its exit status, or -1 when it did not end within `bound` (it is
     // killed then).
     int Wait(std::chrono::seconds bound);

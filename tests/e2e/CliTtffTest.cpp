@@ -6,8 +6,10 @@
 #include "stats/TrialCsv.h"
 
 #include "tests/support/FileContents.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ScopedWorkDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -249,6 +251,99 @@ TEST_F(CliTtffTest, ARunTakesWhatConfigIniStoresAndWritesNothingBack)
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[2].startType, "Cold Start");
     EXPECT_EQ(ReadFileBytes(dir / "Config.ini"), config);
+}
+
+// A time limit of 0 (or one beyond a day) in Config.ini would book every
+// trial as a timeout at once: the default of 45 s takes its place, said once.
+TEST_F(CliTtffTest, ATimeLimitThatConfigIniCannotHoldGivesTheDefault)
+{
+    const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+    for (const char* stored : {"0", "86401"}) {
+        SCOPED_TRACE(stored);
+        WriteFileBytes(WorkDir().Path() / "Config.ini", std::string("[Setting]\r\nFixTimeout=") + stored + "\r\n");
+        const CliResult result = Ttff(PortOptions("RX20", ports), {"--start", "cold", "--trials", "1"});
+        EXPECT_EQ(result.status, 0) << ::testing::PrintToString(result.lines);
+        const std::string told = std::string("[INFO] FixTimeout=") + stored +
+                                 " in Config.ini is outside 1 to 86400 s; the default of 45 s is used";
+        EXPECT_EQ(std::count(result.lines.begin(), result.lines.end(), told), 1)
+            << ::testing::PrintToString(result.lines);
+        const auto status = StatusOf(result);
+        ASSERT_GE(status.size(), 3u);
+        EXPECT_EQ(status.end()[-3].rfind("[PASS:] [1 T]TTFF  ", 0), 0u) << status.end()[-3];
+    }
+}
+
+// Results that reach no file are lost when the station ends: the run is an
+// error, and the exit status says so. A directory in a file's place is
+// refused whoever runs the test (root writes into read-only folders).
+TEST_F(CliTtffTest, LostResultsEndTheRunInErrorAndMonitorFails)
+{
+    const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+    const struct {
+        const char* lost;
+        std::vector<std::string> extra;
+        std::string told; // a status line, or what the standard output holds
+    } rows[] = {
+        {"ttff.csv", {}, "[FAIL:] Module: ERROR, ttff.csv could not be written"},
+        {"log.txt", {}, "[FAIL:] Module: ERROR, log.txt could not be written"},
+        {"report.json", {"--report", (WorkDir().Path() / "report.json").string()}, "[PASS:] Module: PASS"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lost);
+        fs::remove_all(WorkDir().Path() / row.lost);
+        fs::create_directory(WorkDir().Path() / row.lost);
+        std::vector<std::string> test = {"--start", "cold", "--limit", "30", "--trials", "1"};
+        test.insert(test.end(), row.extra.begin(), row.extra.end());
+        const CliResult result = Ttff(PortOptions("RX20", ports), test);
+        EXPECT_EQ(result.status, 3) << ::testing::PrintToString(result.lines);
+        EXPECT_NE(std::find(result.lines.begin(), result.lines.end(), row.told), result.lines.end())
+            << ::testing::PrintToString(result.lines);
+        fs::remove(WorkDir().Path() / row.lost);
+    }
+
+    fs::remove_all(WorkDir().Path() / "log.txt");
+    fs::create_directory(WorkDir().Path() / "log.txt");
+    std::vector<std::string> monitor = PortOptions("RX20", ports);
+    monitor.insert(monitor.begin(), "monitor");
+    monitor.insert(monitor.end(), {"--seconds", "1"});
+    const CliResult result = RunCli(monitor, WorkDir().Path() / "monitor.txt", 60s);
+    EXPECT_EQ(result.status, 1) << ::testing::PrintToString(result.lines);
+}
+
+// What an operator meets: the help (and the man page made from it) lists
+// each subcommand's options; a rate of -1 in Config.ini is named as -1; a
+// thread that cannot be started under a memory limit is named.
+TEST_F(CliTtffTest, SmallThingsAnOperatorMeets)
+{
+    const CliResult help = RunCli({"--help-all"}, WorkDir().Path() / "help.txt", 30s);
+    EXPECT_EQ(help.status, 0);
+    std::string text;
+    for (const auto& line : help.lines)
+        text += line + "\n";
+    for (const char* option : {"--limit", "--pass-ttff", "--seconds", "--figure", "--stations"})
+        EXPECT_NE(text.find(option), std::string::npos) << option << "\n" << text;
+
+    const Ports ports = StartSim({"--model", "RX20", "--time-scale", "20", "--seed", "1"});
+    WriteFileBytes(WorkDir().Path() / "Config.ini", "[Setting]\r\nLBaudrate=-1\r\n");
+    const CliResult rate = Ttff({"--workdir", WorkDir().Path().string(), "--model", "RX20", "--gps", ports.at("gps")},
+                                {"--trials", "1"});
+    EXPECT_EQ(rate.status, 3);
+    const std::string told = "[INFO] " + ports.at("gps") + ": unsupported baud rate -1";
+    EXPECT_NE(std::find(rate.lines.begin(), rate.lines.end(), told), rate.lines.end())
+        << ::testing::PrintToString(rate.lines);
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than any limit leaves a thread";
+#else
+    // Each thread's stack is as large as the stack limit: with 1 GiB of it
+    // and 512 MiB of address space, the program runs and no thread starts.
+    const ProgramRun limited = RunProgram("prlimit", {"prlimit", "--as=536870912", "--stack=1073741824", VANTREL_CLI_PATH,
+                                                      "ttff", "--workdir", WorkDir().Path().string(), "--model", "RX20",
+                                                      "--gps", ports.at("gps"), "--trials", "1"});
+    EXPECT_EQ(limited.status, 1) << limited.output;
+    EXPECT_NE(limited.output.find("vantrel-cli: cannot start the thread that watches for signals: "), std::string::npos)
+        << limited.output;
+#endif
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/CVantrelDlgTestPeer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <thread>
 
@@ -146,12 +147,19 @@ TEST_F(TtffTest, AWindowThreadBlockedDuringATrialShortensTheTicksButNotTheWireTt
     EXPECT_GT(records[0].epochs.value_or(0), 0);
     EXPECT_EQ(records[0].checksumErrors, 0);
 
-    // The pass line as it always was, then the wire's line.
+    // The ticks lost are told too, in the record and after the pass line as
+    // it always was, with the wire's figure; then the wire's line.
+    ASSERT_TRUE(records[0].ticksBehindS);
+    EXPECT_GT(*records[0].ticksBehindS, 1.5);
     const auto lines = StatusLines();
     const auto pass = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.rfind("[PASS:]", 0) == 0; });
     ASSERT_NE(pass, lines.end());
-    ASSERT_NE(pass + 1, lines.end());
-    EXPECT_EQ(pass[1].rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << pass[1];
+    ASSERT_GE(lines.end() - pass, 3);
+    char told[128];
+    std::snprintf(told, sizeof told, "[INFO:] [1 T]ticks fell behind by %.1fs; the wire TTFF is %.3fs",
+                  *records[0].ticksBehindS, *records[0].wireTtffMs / 1000);
+    EXPECT_EQ(pass[1], told);
+    EXPECT_EQ(pass[2].rfind("[INFO:] [1 T]Wire TTFF ", 0), 0u) << pass[2];
 }
 
 TEST_F(TtffTest, ATrialWithoutFixTimesOutAndEndsTheTest)
@@ -206,6 +214,25 @@ TEST_F(TtffTest, StopDuringATestEndsItAndKeepsTheTotals)
     EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!") << "no tick after Stop";
     EXPECT_EQ(Window().GetDlgItemText(IDC_TTFF_TOTALS), totals);
     // The stopped module's verdict alone.
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] Module: ABORTED, Stop"});
+}
+
+// The tool bar's Stop ends the test with the run, as a lost port does: no
+// timeout is booked after it and no restart goes to the closed ports.
+TEST_F(TtffTest, TheToolBarsStopDuringATestEndsTheTestWithTheRun)
+{
+    RunRx10({"--ttff-cold", "400"}); // 20 s: the test is still timing when stopped
+    PressStart(kCold, 1, 5);
+    ASSERT_TRUE(ServeUntil([this] { return Window().GetDlgItemText(IDC_INFO).rfind("[INFO:] [Testing TTFF:", 0) == 0; },
+                           30s));
+    Window().UserCommand(ID_TOOLBAR_STOP);
+    EXPECT_FALSE(TestRunning());
+    EXPECT_TRUE(Window().IsItemEnabled(IDC_START));
+    EXPECT_EQ(Window().GetDlgItemText(IDC_INFO), "[INFO] Test Stop!");
+    const auto lines = StatusLines();
+    // A test going on would book a timeout every second (its limit) here.
+    Host().PumpFor(3s);
+    EXPECT_EQ(StatusLines(), lines);
     EXPECT_EQ(StatusLines(), std::vector<std::string>{"[FAIL:] Module: ABORTED, Stop"});
 }
 

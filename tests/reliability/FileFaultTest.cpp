@@ -103,4 +103,19 @@ TEST_F(FileFaultTest, BadConfigIniGivesTheDefaultsAndTheStationRuns)
     EXPECT_TRUE(fs::is_directory("Config.ini") || fs::is_regular_file("Config.ini"));
 }
 
+// Every trial would be booked as a timeout at once: the default takes its
+// place, and the window says so once however often the file is read again.
+TEST_F(FileFaultTest, AZeroTimeLimitInConfigIniGivesTheDefaultToldOnce)
+{
+    WriteFileBytes("Config.ini", "[Setting]\r\nFixTimeout=0\r\n");
+    MakeStation();
+    EXPECT_EQ(Dlg().GetDlgItemText(IDC_TIMELIMIT), "45");
+    // The settings dialog reads the file again when it opens.
+    station->Host().ScriptModal(IDD_SET, [](CDialog&) { return IDCANCEL; });
+    Dlg().UserCommand(ID_TOOLBAR_SETUP);
+    const std::string told = "[INFO] FixTimeout=0 in Config.ini is outside 1 to 86400 s; the default of 45 s is used";
+    EXPECT_NE(Status().find(told), std::string::npos) << Status();
+    EXPECT_EQ(Status().find(told), Status().rfind(told)) << Status();
+}
+
 } // namespace

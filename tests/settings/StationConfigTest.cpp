@@ -83,4 +83,21 @@ TEST_F(StationConfigTest, StoredValuesReadBackAndChooseTheProtocolAndQualities)
     EXPECT_EQ(config.Qualities(), FixQualities::Standard());
 }
 
+TEST_F(StationConfigTest, ATimeLimitOutsideOneSecondToADayGivesTheDefault)
+{
+    const struct {
+        const char* stored;
+        int limit;
+        std::optional<int> refused;
+    } cases[] = {
+        {"0", 45, 0}, {"-5", 45, -5}, {"86401", 45, 86401}, {"1", 1, std::nullopt}, {"86400", 86400, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes("Config.ini", std::string("[Setting]\r\nFixTimeout=") + c.stored + "\r\n");
+        const StationConfig config = StationConfig::Read(ConfigIni());
+        EXPECT_EQ(config.fixTimeout, c.limit) << c.stored;
+        EXPECT_EQ(config.refusedFixTimeout, c.refused) << c.stored;
+    }
+}
+
 } // namespace

@@ -34,6 +34,8 @@ int main(int argc, char** argv)
     CLI::App app{"vantrel-cli: the Vantrel test station without a window"};
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("vantrel-cli ") + VANTREL_VERSION);
+    // Every subcommand with its options, for the man page as well.
+    app.set_help_all_flag("--help-all", "print the help of every subcommand with its options and exit");
 
     // One line per subcommand; each object registers itself and must live until the parse ends.
     PortsCommand ports(app);

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
+#include <string>
+#include <string.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantrel {
 
@@ -15,6 +19,20 @@ namespace {
 std::atomic<int> g_signalPipe{-1};
 // The pipe carries the signal's number, or this, which is no signal's.
 constexpr char kStop = 0;
+
+// Every signal whose default action ends the process and that a program
+// may catch, but the faults of its own code (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, SIGTRAP, SIGSYS): each is a stop request, so that the
+// station always ends what it started. A terminal closed (SIGHUP) or a
+// reader gone (SIGPIPE) is one too.
+std::vector<int> StopSignals()
+{
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
 
 void OnSignal(int signal)
 {
@@ -36,8 +54,8 @@ public:
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &m_oldInt);
-        sigaction(SIGTERM, &action, &m_oldTerm);
+        for (const int signal : StopSignals())
+            sigaction(signal, &action, &m_old[signal]);
     }
 
     ~PipeSignalSource() override
@@ -63,8 +81,8 @@ public:
         if (m_stopped)
             return;
         m_stopped = true;
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
+        for (const auto& [signal, old] : m_old)
+            sigaction(signal, &old, nullptr);
         g_signalPipe = -1;
         const char byte = kStop;
         [[maybe_unused]] const auto written = ::write(m_pipe[1], &byte, 1);
@@ -73,11 +91,16 @@ public:
 private:
     int m_pipe[2];
     bool m_stopped = false;
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
+    std::map<int, struct sigaction> m_old;
 };
 
 } // namespace
+
+std::string SignalSource::Name(int signal)
+{
+    const char* abbreviation = ::sigabbrev_np(signal);
+    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
 
 std::unique_ptr<SignalSource> SignalSource::Install()
 {

@@ -86,6 +86,11 @@ public:
 
 } // namespace
 
+std::string SignalSource::Name(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
 std::unique_ptr<SignalSource> SignalSource::Install()
 {
     auto source = std::make_unique<ConsoleSignalSource>();

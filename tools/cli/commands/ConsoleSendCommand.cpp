@@ -2,6 +2,7 @@
 
 #include "StationSession.h"
 #include "TerminalText.h"
+#include "WorkDirLock.h"
 #include "WorkingDirectory.h"
 
 #include <filesystem>
@@ -22,6 +23,7 @@ void ConsoleSendCommand::Run() const
     m_station.Check("send");
     std::filesystem::create_directories(m_station.WorkDir());
     const WorkingDirectory inside(m_station.WorkDir());
+    const WorkDirLock held("send", 1);
     vantrel::ConsoleReply reply;
     {
         StationSession session(std::cout, m_station.Settings());

@@ -5,6 +5,7 @@
 #include "StationSession.h"
 #include "TerminalText.h"
 #include "UsageError.h"
+#include "WorkDirLock.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
 
@@ -46,6 +47,7 @@ void MonitorCommand::Run() const
     using Clock = std::chrono::steady_clock;
     std::filesystem::create_directories(m_station.WorkDir());
     const WorkingDirectory inside(m_station.WorkDir());
+    const WorkDirLock held("monitor", 1);
     std::ostream& out = std::cout;
     EpochMonitor monitor;
     MonitorSummary summary;
@@ -59,6 +61,7 @@ void MonitorCommand::Run() const
     std::atomic<bool> stopAsked{false};
     bool reading = false;
     bool endedByItself = false;
+    bool logWritten = true;
     {
         StationSession session(m_json ? std::cerr : std::cout, m_station.Settings());
         const SignalWatcher signals([&] { stopAsked = true; });
@@ -76,12 +79,16 @@ void MonitorCommand::Run() const
                 return endedByItself;
             });
         }
+        logWritten = session.Station().LogOpen();
         // Closing the station ends the run; epochs completed meanwhile still count.
     }
     print();
     out << (m_json ? TerminalText::JsonLine(summary.ToJson()) : TerminalText::Escape(summary.Line())) << '\n';
     out.flush();
-    if (!reading || endedByItself)
+    // What was read is lost with the station when log.txt did not take it.
+    if (!logWritten)
+        std::cerr << "monitor: log.txt could not be written in " << m_station.WorkDir() << '\n';
+    if (!reading || endedByItself || !logWritten)
         throw CLI::RuntimeError(1);
 }
 

@@ -9,8 +9,8 @@
 // status lines of the bring-up go to the standard error, so that the
 // standard output holds JSON only.
 // Exit status: 0 when it monitored until told to end; 1 when the bring-up
-// failed or the reading loop ended by itself (the module went away); 2 for
-// wrong usage.
+// failed, the reading loop ended by itself (the module went away) or log.txt
+// could not be written; 2 for wrong usage.
 #include "StationOptions.h"
 
 #include <CLI/CLI.hpp>

@@ -4,6 +4,7 @@
 #include "SideBySideTtff.h"
 #include "SimulatorVersion.h"
 #include "UsageError.h"
+#include "WorkDirLock.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
 #include "records/ResultsServer.h"
@@ -33,16 +34,18 @@ bool OtherMake(const StationConfig& config)
 
 // A day: far beyond any module's TTFF, and far from where ten ticks a
 // second would overflow a counter.
-constexpr int kMaxLimit = 86400;
+constexpr int kMaxLimit = StationConfig::kMaxFixTimeout;
 
-// The name of a stop request as a shell names its signal: the two that a
-// SignalWatcher reports.
-const char* SignalName(int signal)
+// The exit status of a run in ERROR.
+constexpr int kError = 3;
+
+std::string SignalName(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+    return SignalSource::Name(signal);
 }
 
-// SIGINT and SIGTERM end the test early. It watches from before the station
+// A stop request (SIGINT, SIGTERM, SIGHUP and the others a SignalWatcher
+// reports) ends the test early. It watches from before the station
 // is made until after it is gone, so that a signal at any moment lets the
 // station stop the runner and close its ports on its way out; the session
 // looks at it between its ticks.
@@ -152,8 +155,9 @@ int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options)
     try {
         return m_report.Finish(TtffReport(std::move(records), std::move(options)), std::cout);
     } catch (const std::runtime_error& error) {
+        // The trials' report is lost: the run is an error, as a lost ttff.csv is.
         std::cerr << "ttff: " << error.what() << '\n';
-        throw CLI::RuntimeError(1);
+        throw CLI::RuntimeError(kError);
     }
 }
 
@@ -174,7 +178,6 @@ void TtffCommand::PrepareRecord(vantrel::Station& station) const
 
 int TtffCommand::StatusOf(std::optional<vantrel::RunOutcome> outcome, bool brought, bool passed, int verdict)
 {
-    constexpr int kError = 3;
     if (outcome == vantrel::RunOutcome::Error || (!outcome && !brought))
         return kError;
     const bool verdictFailed = verdict > 0;
@@ -213,6 +216,7 @@ void TtffCommand::Run()
     const auto stopAsked = [&stop] { return stop.Asked(); };
     {
         const WorkingDirectory inside(m_station.WorkDir());
+        const WorkDirLock held("ttff", kError);
         StationSession session(std::cout, m_station.Settings());
         vantrel::Station& station = session.Station();
         if (journal) {
