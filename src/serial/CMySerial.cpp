@@ -17,6 +17,9 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kLinePause{100};
 constexpr std::size_t kReadTextCapacity = 2048;
+// An exchange reads its reply in pieces of this size, so that it stops once
+// the answer is in and takes no more of the stream from the reading loop.
+constexpr std::size_t kAnswerPiece = 64;
 
 // Long enough for a read to take what is already waiting, and no more.
 constexpr milliseconds kWaitingInput{1};
@@ -131,10 +134,15 @@ std::optional<Clock::time_point> CMySerial::LastWriteEnd() const
 
 std::size_t CMySerial::Read(char* buffer, std::size_t capacity, Clock::time_point notAfter)
 {
+    return ReadBytes(buffer, capacity, milliseconds(m_readTotalConstantMs.load()), notAfter);
+}
+
+std::size_t CMySerial::ReadBytes(char* buffer, std::size_t capacity, milliseconds totalConstant,
+                                 Clock::time_point notAfter)
+{
     const std::uint64_t start = m_delivered;
-    const SerialDevice::ReadResult result =
-        m_device.Read(buffer, capacity, milliseconds(m_readTotalConstantMs.load()),
-                      [&](std::size_t index) { MarkArrival(start + index, Clock::now()); }, notAfter);
+    const SerialDevice::ReadResult result = m_device.Read(
+        buffer, capacity, totalConstant, [&](std::size_t index) { MarkArrival(start + index, Clock::now()); }, notAfter);
     if (!result.lostReason.empty())
         MarkLost(result.lostReason);
     m_delivered += result.received;
@@ -175,14 +183,16 @@ std::string CMySerial::ReadText()
     return ReadTextUntil(Clock::time_point::max());
 }
 
-std::string CMySerial::ReadTextUntil(Clock::time_point notAfter)
+std::string CMySerial::ReadTextUntil(Clock::time_point notAfter, std::size_t capacity,
+                                     std::optional<milliseconds> totalConstant)
 {
-    std::string text(kReadTextCapacity, '\0');
+    std::string text(capacity, '\0');
     std::size_t received = 0;
     {
         std::lock_guard lock(m_portLock);
         const std::uint64_t offset = m_delivered;
-        received = Read(text.data(), text.size(), notAfter);
+        received = ReadBytes(text.data(), text.size(), totalConstant.value_or(milliseconds(m_readTotalConstantMs.load())),
+                             notAfter);
         if (m_streamTap && received > 0)
             m_streamTap(offset, std::string_view(text.data(), received));
     }
@@ -208,6 +218,35 @@ std::string CMySerial::ReadReply(Clock::time_point notAfter)
     if (m_replyTap && !reply.empty())
         m_replyTap(offset, reply);
     return reply;
+}
+
+std::string CMySerial::ReadAnswer(const std::string& expected, Clock::time_point notAfter)
+{
+    std::lock_guard lock(m_portLock);
+    const std::uint64_t offset = m_delivered;
+    // As one ReadText: up to 2048 bytes, ended by a pause of the line or by
+    // its wait on a silent one; and as soon as the answer is in.
+    const Clock::time_point end =
+        std::min(notAfter, SerialDevice::ReadDeadline(kReadTextCapacity, milliseconds(m_readTotalConstantMs.load())));
+    std::string reply;
+    while (reply.size() < kReadTextCapacity) {
+        // A full piece came just now: the burst goes on, or has paused for
+        // the read interval, as within one ReadText.
+        const std::string piece =
+            ReadPiece(reply.empty() ? end : std::min(end, Clock::now() + SerialDevice::kReadIntervalTimeout));
+        reply += piece;
+        if (piece.size() < kAnswerPiece || Answers(reply, expected))
+            break;
+    }
+    if (m_replyTap && !reply.empty())
+        m_replyTap(offset, reply);
+    return reply;
+}
+
+std::string CMySerial::ReadPiece(Clock::time_point end)
+{
+    // The wait on a silent line is `end`'s alone, not a short piece's own.
+    return ReadTextUntil(end, kAnswerPiece, milliseconds(kReadTextCapacity) + milliseconds(m_readTotalConstantMs.load()));
 }
 
 void CMySerial::DropWaitingInput()
@@ -248,7 +287,7 @@ bool CMySerial::SendAndExpect(const std::string& command, const std::string& exp
             const Clock::duration left = std::max<Clock::duration>(deadline - Clock::now(), {});
             std::this_thread::sleep_for(onePass ? Clock::duration(kLinePause) : std::min<Clock::duration>(kLinePause, left));
             // A pass begun within the limit still takes what has come.
-            reply = ReadReply(onePass ? Clock::time_point::max() : std::max(deadline, Clock::now() + kWaitingInput));
+            reply = ReadAnswer(expected, onePass ? Clock::time_point::max() : std::max(deadline, Clock::now() + kWaitingInput));
         }
         if (Answers(reply, expected))
             return true;

@@ -126,9 +126,19 @@ public:
 private:
     // A flood of input is dropped no further than this many full reads.
     static constexpr int kMaxDropReads = 64;
-    std::string ReadTextUntil(std::chrono::steady_clock::time_point notAfter);
+    // A Read of up to `capacity` bytes (ReadText's 2048 by default) told to the stream tap;
+    // its time-out constant the port's unless given.
+    std::string ReadTextUntil(std::chrono::steady_clock::time_point notAfter, std::size_t capacity = 2048,
+                              std::optional<std::chrono::milliseconds> totalConstant = std::nullopt);
+    std::size_t ReadBytes(char* buffer, std::size_t capacity, std::chrono::milliseconds totalConstant,
+                          std::chrono::steady_clock::time_point notAfter);
     // ReadTextUntil told to the reply tap. Port lock taken.
     std::string ReadReply(std::chrono::steady_clock::time_point notAfter);
+    // A pass's reply, told to the reply tap: read as ReadText reads, but no
+    // further than the expected answer. Port lock taken.
+    std::string ReadAnswer(const std::string& expected, std::chrono::steady_clock::time_point notAfter);
+    // One piece of it, ended by `end` on a silent line. Port lock held.
+    std::string ReadPiece(std::chrono::steady_clock::time_point end);
     // Reads and drops what has arrived and waits to be read. Port lock held.
     void DropWaitingInput();
 
