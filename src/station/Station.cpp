@@ -153,7 +153,9 @@ void Station::SaveSettings()
 
 void Station::OpenLog()
 {
-    if (const std::string error = m_log.Open(); !error.empty())
+    const std::string error = m_log.Open();
+    m_logRefused = !error.empty();
+    if (m_logRefused)
         Fail("[FAIL:] log.txt cannot be written, nothing read is logged: " + error);
 }
 

@@ -315,6 +315,8 @@ private:
     StationConfig m_runSettings;
     CRunnerProcess m_runner;
     StationLog m_log;
+    // log.txt was to be written and could not be opened.
+    bool m_logRefused = false;
 
     TtffCycle m_cycle;
     std::atomic<bool> m_testing{false};

@@ -368,7 +368,7 @@ std::string Station::LostResults() const
     // Results that only memory holds are lost with the station.
     if (!m_cycle.FileWritten())
         return "ttff.csv could not be written";
-    if (!m_log.IsOpen())
+    if (m_logRefused)
         return "log.txt could not be written";
     return std::string();
 }

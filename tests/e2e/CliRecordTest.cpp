@@ -152,8 +152,16 @@ TEST_F(CliRecordTest, AStationKilledDuringTheThirdTrialLeavesTwoTrialsAndAnUnfin
     const Ports ports = StartSim({"--model", "RX10", "--time-scale", "20", "--seed", "1", "--ttff-cold", "60"});
     CliProcess cli(TtffArgs(ports, "SN-KILL", 5), WorkDir().Path() / "cli-output.txt");
     ASSERT_TRUE(WaitForLine(cli, "[PASS:] [2 T]", 120s)) << ::testing::PrintToString(cli.Lines());
-    // Trial 3 is under way once the restart is sent again.
-    ASSERT_TRUE(WaitForLine(cli, "info: [INFO:] Send Restart command.", 30s));
+    // Trial 3 is under way once the restart is sent again: its second time,
+    // after trial 2 was kept.
+    const auto restartedTwice = [&] {
+        const auto lines = cli.Lines();
+        return std::count(lines.begin(), lines.end(), "info: [INFO:] Send Restart command.") >= 2;
+    };
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!restartedTwice() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(restartedTwice()) << ::testing::PrintToString(cli.Lines());
     cli.Signal(SIGKILL);
     cli.Wait(30s);
 
