@@ -9,6 +9,7 @@
 #include "ReportCommand.h"
 #include "ResultsCommand.h"
 #include "TtffCommand.h"
+#include "platform/Utf8Arguments.h"
 
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,7 @@ using vantrel::ReplayCommand;
 using vantrel::ReportCommand;
 using vantrel::ResultsCommand;
 using vantrel::TtffCommand;
+using vantrel::Utf8Arguments;
 
 namespace {
 constexpr int kUsageError = 2;
@@ -48,8 +50,11 @@ int main(int argc, char** argv)
     DbCommand db(app);
     FleetCommand fleet(app);
 
+    // The options as UTF-8, whatever the system's code page: every path the
+    // commands make from them goes through Utf8Path.
+    Utf8Arguments args(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(args.Count(), args.Values());
     } catch (const CLI::RuntimeError& error) {
         // A command's own ending: its status as it chose (2 for wrong usage).
         return error.get_exit_code();

@@ -1,6 +1,6 @@
-// Arguments, like main's argv and std::filesystem::path::string() here, are
-// in the system's ANSI code page; the command line is built in UTF-16 from
-// them.
+// Arguments, the program's name and the environment are UTF-8, as the
+// station's texts are (platform/Utf8Arguments.h); the command line is built
+// in UTF-16 from them, so a child gets every name whatever the code page.
 #include "platform/Process.h"
 
 #include "platform/win32/QuotedWord.h"
@@ -62,9 +62,9 @@ std::wstring Wide(const std::string& text)
 {
     if (text.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
 }
 
@@ -73,9 +73,9 @@ std::string Narrow(const std::wstring& wide)
     if (wide.empty())
         return {};
     const int size =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
     return text;
 }
 

@@ -13,8 +13,15 @@
 # "stations-kill" kills the parent outright during the test: its child ends
 # with it (the job of each child ends it when the parent's handle goes),
 # rather than running its many trials to the end.
+# "stations-utf8" is "stations" in a working folder named in Chinese, with
+# the stations file and the report in it, while wine's ANSI code page is
+# 1252: none of those names is in the code page, so only the command line
+# read as UTF-16, and paths made from UTF-8, reach them. Wine takes the
+# Windows locale from the Unix locale's language (C: en-US, ANSI code page
+# 1252; zh_CN would give 936) and reads its own command line in the Unix
+# locale's charset, which must be UTF-8 to carry the name at all.
 # The simulator and the links go on every path.
-# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop|stations|stations-stop|stations-kill
+# Usage: sh WineTtff.sh SIM CLI_EXE pass|stop|stations|stations-stop|stations-kill|stations-utf8
 # (WINEPREFIX from scripts/windows)
 set -eu
 sim=$1
@@ -54,7 +61,17 @@ ln -sfn "$(readlink -f "$main")" "$WINEPREFIX/dosdevices/com52"
 windows() {
   printf 'Z:%s' "$1" | tr / '\\'
 }
+report_file=$work/report.json
+locale=
 case "$mode" in
+  stations-utf8)
+    station_dir="$work/$(printf '\346\265\213\350\257\225\347\253\231')"
+    mkdir -p "$station_dir"
+    echo 'RX10 gps=COM51 main=COM52' >"$station_dir/stations.txt"
+    station="--stations $(windows "$station_dir/stations.txt")"
+    report_file="$station_dir/$(printf '\346\212\245\345\221\212').json"
+    locale=C.UTF-8
+    ;;
   stations*)
     echo 'RX10 gps=COM51 main=COM52' >"$work/stations.txt"
     station="--stations $(windows "$work/stations.txt")"
@@ -70,11 +87,11 @@ case "$mode" in
   *) station='--model RX10 --gps COM51 --main COM52' ;;
 esac
 # wine's output goes to files, never through a pipe its services inherit.
-# shellcheck disable=SC2086 # $station is words
 trials=2
 [ "$mode" != stations-kill ] || trials=100
-wine "$cli" ttff --workdir "$(windows "${station_dir:-$work/station}")" $station --start cold --trials $trials --limit 60 \
-  --report "$(windows "$work/report.json")" >"$work/out.txt" 2>"$work/err.txt" &
+# shellcheck disable=SC2086 # $station is words
+env ${locale:+LC_ALL=$locale LANG=$locale} wine "$cli" ttff --workdir "$(windows "${station_dir:-$work/station}")" $station \
+  --start cold --trials $trials --limit 60 --report "$(windows "$report_file")" >"$work/out.txt" 2>"$work/err.txt" &
 cli_pid=$!
 case "$mode" in *stop | *kill) stop=1 ;; *) stop= ;; esac
 if [ -n "$stop" ]; then
@@ -121,16 +138,22 @@ elif [ -n "$stop" ]; then
   [ "$passes" -ge 1 ] || report "no trial passed before Ctrl+C"
   case "$mode" in
     stations*)
-      grep -q '"exit_status": 143' "$work/report.json" || report "the station's child was not stopped"
+      grep -q '"exit_status": 143' "$report_file" || report "the station's child was not stopped"
       ;;
-    *) grep -q '"result": "pass"' "$work/report.json" || report "no report of the finished trials" ;;
+    *) grep -q '"result": "pass"' "$report_file" || report "no report of the finished trials" ;;
   esac
 else
   [ "$status" = 0 ] || report "ttff ended with $status, not 0"
   [ "$passes" = 2 ] || report "$passes [PASS:] lines, not 2"
-  [ -z "${station_dir:-}" ] || [ -s "$station_dir/log.txt" ] || report "no log.txt in $station_dir"
   case "$mode" in
-    stations) [ "$(grep -c '^\[station-1\] \[PASS:\] \[' "$work/out.txt")" = 2 ] ||
+    stations*) [ "$(grep -c '^\[station-1\] \[PASS:\] \[' "$work/out.txt")" = 2 ] ||
       report "the station's lines did not come through with its name" ;;
+  esac
+  case "$mode" in
+    pass) [ -s "$station_dir/log.txt" ] || report "no log.txt in $station_dir" ;;
+    stations-utf8)
+      [ -s "$station_dir/station-1/log.txt" ] || report "the child kept no log.txt in $station_dir/station-1"
+      grep -q '"result": "pass"' "$report_file" || report "no report at $report_file"
+      ;;
   esac
 fi

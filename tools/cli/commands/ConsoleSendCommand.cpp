@@ -4,6 +4,7 @@
 #include "TerminalText.h"
 #include "WorkDirLock.h"
 #include "WorkingDirectory.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 #include <iostream>
@@ -21,8 +22,8 @@ ConsoleSendCommand::ConsoleSendCommand(CLI::App& app)
 void ConsoleSendCommand::Run() const
 {
     m_station.Check("send");
-    std::filesystem::create_directories(m_station.WorkDir());
-    const WorkingDirectory inside(m_station.WorkDir());
+    std::filesystem::create_directories(Utf8Path(m_station.WorkDir()));
+    const WorkingDirectory inside(Utf8Path(m_station.WorkDir()));
     const WorkDirLock held("send", 1);
     vantrel::ConsoleReply reply;
     {

@@ -9,6 +9,7 @@
 #include "fleet/FleetReader.h"
 #include "fleet/FleetServer.h"
 #include "platform/ReplacedFile.h"
+#include "platform/Utf8Path.h"
 
 #include <chrono>
 #include <cmath>
@@ -71,13 +72,13 @@ void FleetCommand::Check() const
     if (m_html.empty())
         return;
     std::error_code unknown;
-    const std::filesystem::path page(m_html);
+    const std::filesystem::path page = Utf8Path(m_html);
     const std::filesystem::file_status status = std::filesystem::status(page, unknown);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         RefuseUsage("fleet", "--html: " + m_html + ": not a regular file");
     const std::filesystem::path folder = page.parent_path().empty() ? "." : page.parent_path();
     if (!std::filesystem::is_directory(folder, unknown))
-        RefuseUsage("fleet", "--html: no folder " + folder.string());
+        RefuseUsage("fleet", "--html: no folder " + Utf8Text(folder));
 }
 
 void FleetCommand::Loop(const std::vector<std::string>& expected) const

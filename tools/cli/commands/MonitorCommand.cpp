@@ -8,6 +8,7 @@
 #include "WorkDirLock.h"
 #include "WorkingDirectory.h"
 #include "app/SignalWatcher.h"
+#include "platform/Utf8Path.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,8 +46,8 @@ void MonitorCommand::Run() const
                                    std::to_string(kMaxSeconds) + " (a year)");
     m_station.Check("monitor");
     using Clock = std::chrono::steady_clock;
-    std::filesystem::create_directories(m_station.WorkDir());
-    const WorkingDirectory inside(m_station.WorkDir());
+    std::filesystem::create_directories(Utf8Path(m_station.WorkDir()));
+    const WorkingDirectory inside(Utf8Path(m_station.WorkDir()));
     const WorkDirLock held("monitor", 1);
     std::ostream& out = std::cout;
     EpochMonitor monitor;

@@ -13,6 +13,8 @@
 #include "res/resource.h"
 #include "settings/ModuleModel.h"
 #include "settings/SET.h"
+#include "ExistingUtf8File.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +67,7 @@ std::string CheckedCapturePath(const std::string& file)
     if (!opened)
         Fail("cannot read " + error);
     std::fclose(opened);
-    return fs::absolute(file).string();
+    return AbsoluteUtf8(file);
 }
 
 std::string Colour(COLORREF colour)
@@ -168,7 +170,7 @@ ReplayCommand::ReplayCommand(CLI::App& app)
                         "Where the window keeps log.txt and Config.ini (default: a temporary directory, removed)");
     command->add_option("FILE", m_files, "Captures; lines starting with '#' are skipped")
         ->required()
-        ->check(CLI::ExistingFile);
+        ->check(ExistingUtf8File());
     command->callback([this] { Run(); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "UsageError.h"
 #include "stats/TtffReportFile.h"
+#include "ExistingUtf8File.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 #include <iostream>
@@ -14,7 +16,7 @@ ReportCommand::ReportCommand(CLI::App& app)
     CLI::App* command = app.add_subcommand("report", "statistics, verdict and a report from ttff.csv or a .json report");
     command->add_option("input", m_input, "ttff.csv (or another .csv of trials) or a .json report")
         ->required()
-        ->check(CLI::ExistingFile);
+        ->check(ExistingUtf8File());
     m_report.AddTo(*command, "--out", true);
     command->callback([this] { Run(); });
 }
@@ -23,7 +25,7 @@ void ReportCommand::Run() const
 {
     // Writing the report over its own input would lose the trials.
     std::error_code unknown;
-    if (std::filesystem::equivalent(m_input, m_report.ReportPath(), unknown))
+    if (std::filesystem::equivalent(Utf8Path(m_input), Utf8Path(m_report.ReportPath()), unknown))
         RefuseUsage("report", "--out names the input file " + m_input + "; choose another name");
     int status = -1;
     int damaged = 0;

@@ -2,6 +2,7 @@
 
 #include "stats/PositionError.h"
 #include "stats/TtffReportFile.h"
+#include "platform/Utf8Path.h"
 
 #include <filesystem>
 
@@ -48,7 +49,7 @@ ReportOptions ReportSettings::Options() const
 void ReportSettings::AnchorReportPath()
 {
     if (!m_reportPath.empty())
-        m_reportPath = std::filesystem::absolute(m_reportPath).string();
+        m_reportPath = AbsoluteUtf8(m_reportPath);
 }
 
 int ReportSettings::Finish(const TtffReport& report, std::ostream& out) const

@@ -3,6 +3,7 @@
 #include "ResultsExport.h"
 #include "ResultsText.h"
 #include "UsageError.h"
+#include "platform/Utf8Path.h"
 
 #include "records/OutboxDelivery.h"
 #include "records/ResultsServer.h"
@@ -132,12 +133,12 @@ vantrel::RunFilter ResultsCommand::Filter() const
 
 std::unique_ptr<vantrel::ResultsDatabase> ResultsCommand::OpenDatabase() const
 {
-    const std::filesystem::path path = m_db.empty() ? std::filesystem::path(m_workdir) / "results.db" : std::filesystem::path(m_db);
+    const std::filesystem::path path = m_db.empty() ? Utf8Path(m_workdir) / "results.db" : Utf8Path(m_db);
     std::error_code unknown;
     // Reading makes no database: Open would make an empty one.
     if (!std::filesystem::exists(path, unknown))
-        Fail("No results database at " + path.string() + ".");
-    return Checked(vantrel::ResultsDatabase::Open(path.string()));
+        Fail("No results database at " + Utf8Text(path) + ".");
+    return Checked(vantrel::ResultsDatabase::Open(Utf8Text(path)));
 }
 
 std::vector<vantrel::StoredRun> ResultsCommand::FilteredRuns(vantrel::ResultsDatabase& db) const

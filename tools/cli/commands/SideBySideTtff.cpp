@@ -3,6 +3,7 @@
 #include "app/SignalWatcher.h"
 #include "platform/Process.h"
 #include "stats/TtffReportFile.h"
+#include "platform/Utf8Path.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,10 +46,10 @@ std::unique_ptr<Process> SideBySideTtff::Start(const std::string& program,
     std::filesystem::create_directories(station.workdir);
     // A report left by an earlier test must not pass for this one's.
     std::filesystem::remove(station.report);
-    std::vector<std::string> arguments = {"vantrel-cli", "ttff", "--workdir", station.workdir.string()};
+    std::vector<std::string> arguments = {"vantrel-cli", "ttff", "--workdir", Utf8Text(station.workdir)};
     for (const std::string& word : station.entry.Arguments())
         arguments.push_back(word);
-    arguments.insert(arguments.end(), {"--report", station.report.string()});
+    arguments.insert(arguments.end(), {"--report", Utf8Text(station.report)});
     arguments.insert(arguments.end(), testArguments.begin(), testArguments.end());
     return std::make_unique<Process>(program, arguments);
 }
@@ -108,7 +109,7 @@ SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const
         nlohmann::json simulator = nullptr;
         std::size_t trials = 0;
         try {
-            const TtffReport report = TtffReportFile::Read(station.report.string(), ReportOptions{});
+            const TtffReport report = TtffReportFile::Read(Utf8Text(station.report), ReportOptions{});
             report.ForEachRecord([&](const TrialRecord& record) {
                 outcome.records.push_back(record);
                 ++trials;
@@ -127,7 +128,7 @@ SideBySideTtff::Outcome SideBySideTtff::Collect(std::ostream& problems) const
         outcome.stations.push_back({{"name", station.name},
                                     {"model", station.entry.model},
                                     {"gps", station.entry.Value("gps")},
-                                    {"workdir", station.workdir.string()},
+                                    {"workdir", Utf8Text(station.workdir)},
                                     {"exit_status", station.status},
                                     {"trials", trials},
                                     {"simulator", simulator}});

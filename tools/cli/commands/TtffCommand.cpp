@@ -11,6 +11,8 @@
 #include "settings/ModuleModel.h"
 #include "StationSession.h"
 #include "soak/ExchangeJournal.h"
+#include "platform/Utf8Path.h"
+#include "ExistingUtf8File.h"
 
 #include <csignal>
 #include <filesystem>
@@ -79,12 +81,12 @@ TtffCommand::TtffCommand(CLI::App& app)
                      "test the stations of FILE side by side, each in --workdir/station-N; one station a line: "
                      "MODEL gps=PORT [main=PORT] [pair=PORT] [gps-baud=N] [main-baud=N] [rf-type=N] [talkers=gp|all] "
                      "[restart=PROTOCOL], '#' comments")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingUtf8File());
     command->add_option("--jobs", m_jobs, "with --stations: stations tested at once, the rest wait (default: 4 per processor)")
         ->check(CLI::Range(1, 1000));
     command->add_option("--serial", m_serial, "the module's serial number, kept in its record (a test plan may ask for it)");
     command->add_option("--plan", m_plan, "the test plan that judges the module (default: TestPlan.ini of the working directory)")
-        ->check(CLI::ExistingFile);
+        ->check(ExistingUtf8File());
     command->add_option("--db", m_database, "the results database (default: results.db of the working directory)");
     command->add_option("--results-server", m_resultsServer,
                         "send each finished run to this results server (a libpq URI, key=value list or "
@@ -164,9 +166,9 @@ int TtffCommand::Finish(std::vector<TrialRecord> records, ReportOptions options)
 void TtffCommand::PrepareRecord(vantrel::Station& station) const
 {
     if (!m_plan.empty())
-        station.SetPlanFile(std::filesystem::path(m_plan));
+        station.SetPlanFile(Utf8Path(m_plan));
     if (!m_database.empty())
-        station.SetResultsPath(std::filesystem::path(m_database));
+        station.SetResultsPath(Utf8Path(m_database));
     if (!m_resultsServer.empty())
         station.SetResultsServer(m_resultsServer);
     if (const std::optional<std::string> refused = station.LoadPlan())
@@ -192,10 +194,10 @@ void TtffCommand::Run()
 {
     const Test test = CheckedTest();
     // Named by the caller: relative to where the command was given.
-    m_plan = m_plan.empty() ? m_plan : std::filesystem::absolute(m_plan).string();
-    m_database = m_database.empty() ? m_database : std::filesystem::absolute(m_database).string();
+    m_plan = m_plan.empty() ? m_plan : AbsoluteUtf8(m_plan);
+    m_database = m_database.empty() ? m_database : AbsoluteUtf8(m_database);
     m_report.AnchorReportPath();
-    std::filesystem::create_directories(m_station.WorkDir());
+    std::filesystem::create_directories(Utf8Path(m_station.WorkDir()));
     bool brought = false;
     bool passed = false;
     std::optional<vantrel::RunOutcome> outcome;
@@ -215,7 +217,7 @@ void TtffCommand::Run()
     SignalStop stop;
     const auto stopAsked = [&stop] { return stop.Asked(); };
     {
-        const WorkingDirectory inside(m_station.WorkDir());
+        const WorkingDirectory inside(Utf8Path(m_station.WorkDir()));
         const WorkDirLock held("ttff", kError);
         StationSession session(std::cout, m_station.Settings());
         vantrel::Station& station = session.Station();
@@ -259,10 +261,10 @@ std::vector<std::string> TtffCommand::SharedTestArguments() const
                                           std::to_string(m_trials)};
     // One database for the line of stations, in the folder that holds them.
     const std::string database =
-        m_database.empty() ? (std::filesystem::path(m_station.WorkDir()) / "results.db").string() : m_database;
-    arguments.insert(arguments.end(), {"--db", std::filesystem::absolute(database).string()});
+        m_database.empty() ? Utf8Text(Utf8Path(m_station.WorkDir()) / "results.db") : m_database;
+    arguments.insert(arguments.end(), {"--db", AbsoluteUtf8(database)});
     if (!m_plan.empty())
-        arguments.insert(arguments.end(), {"--plan", std::filesystem::absolute(m_plan).string()});
+        arguments.insert(arguments.end(), {"--plan", AbsoluteUtf8(m_plan)});
     if (!m_resultsServer.empty())
         arguments.insert(arguments.end(), {"--results-server", m_resultsServer});
     if (!m_report.ReferenceText().empty())
@@ -285,7 +287,7 @@ void TtffCommand::RunSideBySide()
         std::cerr << "ttff: " << m_stationsFile << ": " << error.what() << '\n';
         throw CLI::RuntimeError(2);
     }
-    SideBySideTtff test(entries, m_station.WorkDir());
+    SideBySideTtff test(entries, Utf8Path(m_station.WorkDir()));
     try {
         test.Run(Process::OwnProgram(), SharedTestArguments(), std::cout,
                  m_jobs > 0 ? m_jobs : SideBySideTtff::DefaultJobs());
@@ -299,7 +301,7 @@ void TtffCommand::RunSideBySide()
     options.settings = {{"start", m_start},
                         {"limit", m_limit},
                         {"trials", m_trials},
-                        {"stations_file", std::filesystem::absolute(m_stationsFile).string()}};
+                        {"stations_file", AbsoluteUtf8(m_stationsFile)}};
     options.stations = outcome.stations;
     options.simulatorVersion = outcome.simulatorVersion;
     const int verdict = Finish(std::move(outcome.records), std::move(options));

@@ -4,6 +4,7 @@
 #include "settings/CINI.h"
 #include "settings/ModuleModel.h"
 #include "settings/RestartProtocol.h"
+#include "platform/Utf8Path.h"
 
 #include <array>
 #include <optional>
@@ -105,10 +106,10 @@ void StationOptions::Check(const std::string& command) const
 
 std::string StationOptions::PortOf(const std::string& name) const
 {
-    const std::filesystem::path path(name);
+    const std::filesystem::path path = Utf8Path(name);
     if (name.find('/') == std::string::npos || path.is_absolute())
         return name;
-    return (m_callerDir / path).lexically_normal().string();
+    return Utf8Text((m_callerDir / path).lexically_normal());
 }
 
 SettingsOverlay StationOptions::Settings() const
@@ -146,8 +147,7 @@ StationConfig StationOptions::Stored() const
 {
     CINI ini;
     // CINI keeps its path as UTF-8, which path::string() is not on Windows.
-    const std::u8string path = (m_callerDir / m_workdir / "Config.ini").u8string();
-    ini.SetPath(std::string(path.begin(), path.end()));
+    ini.SetPath(Utf8Text(m_callerDir / Utf8Path(m_workdir) / "Config.ini"));
     return StationConfig::Read(ini);
 }
 
