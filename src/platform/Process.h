@@ -69,8 +69,9 @@ public:
     // OutputOpen() becomes false.
     std::vector<std::string> ReadLines();
     // Asks the child alone to stop as an operator would: `signal` on Linux;
-    // on Windows, which has no signals, a Ctrl+Break to its own process
-    // group whatever the signal. It ends in its own time.
+    // on Windows, which has no signals, whatever the signal, the child's
+    // StopEvent when it watches one (a station does), else a Ctrl+Break to
+    // its own process group. It ends in its own time.
     void Stop(int signal = SIGTERM) const;
     // Ends the child at once with everything it started.
     void Kill() const;

@@ -3,7 +3,11 @@
 // close, log-off or shut-down request the process ends as soon as the
 // handler returns, so the handler holds it until the station has finished
 // (the source is stopped), within the few seconds Windows allows.
+// Beside the console, the source watches the process's StopEvent, which a
+// parent sets to stop it where no Ctrl+Break arrives: a Ctrl+Break as well.
 #include "app/SignalSource.h"
+
+#include "platform/win32/StopEvent.h"
 
 #include <windows.h>
 
@@ -12,6 +16,7 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace vantrel {
 
@@ -49,16 +54,36 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
+void Request(int signal)
+{
+    const std::lock_guard lock(g_mutex);
+    if (!g_installed)
+        return;
+    g_requests.push_back(signal);
+    g_changed.notify_all();
+}
+
 class ConsoleSignalSource : public SignalSource {
 public:
-    ConsoleSignalSource()
+    ConsoleSignalSource() : m_stop(StopEvent::CreateOwn()), m_quit(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
-        const std::lock_guard lock(g_mutex);
-        g_installed = true;
-        g_requests.clear();
+        {
+            const std::lock_guard lock(g_mutex);
+            g_installed = true;
+            g_requests.clear();
+        }
+        if (m_stop && m_quit)
+            m_watcher = std::thread([this] { WatchStopEvent(); });
     }
 
-    ~ConsoleSignalSource() override { Stop(); }
+    ~ConsoleSignalSource() override
+    {
+        Stop();
+        if (m_quit)
+            CloseHandle(m_quit);
+        if (m_stop)
+            CloseHandle(m_stop);
+    }
 
     int Next() override
     {
@@ -81,7 +106,23 @@ public:
         }
         g_changed.notify_all();
         SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+        if (m_watcher.joinable()) {
+            SetEvent(m_quit);
+            m_watcher.join();
+        }
     }
+
+private:
+    void WatchStopEvent() const
+    {
+        const HANDLE events[] = {m_quit, m_stop};
+        while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+            Request(SIGTERM);
+    }
+
+    HANDLE m_stop;
+    HANDLE m_quit;
+    std::thread m_watcher;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Process.h"
 
 #include "platform/win32/QuotedWord.h"
+#include "platform/win32/StopEvent.h"
 #include "platform/win32/SystemMessage.h"
 
 #include <windows.h>
@@ -328,9 +329,10 @@ std::size_t Process::ReadOutput(char* buffer, std::size_t size)
 
 void Process::Stop(int signal) const
 {
+    // A station watches its StopEvent; another program gets a Ctrl+Break.
     // Without a console to share there is no Ctrl+Break to send: the child
     // is ended as it stands, as if the signal had ended it.
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, m_native->id))
+    if (!StopEvent::Set(m_native->id) && !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, m_native->id))
         TerminateJobObject(m_native->job.Get(), 128 + signal);
 }
 

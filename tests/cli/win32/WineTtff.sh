@@ -6,10 +6,10 @@
 # trial has passed: the station ends with 128 + 2 and reports that trial.
 # "stations" and "stations-stop" do the same through ttff --stations, the
 # station tested by a child process whose lines come through the parent.
-# The parent passes Ctrl+C on as a Ctrl+Break, which wine 8 cannot deliver
-# (GenerateConsoleCtrlEvent fails, with a console or without): what runs
-# here is the way out for that case, the child ended through its job with
-# 128 + 15, its trials unreported, and the parent's own end as on Windows.
+# The parent passes the stop on through the child's stop event (wine 8
+# cannot send a Ctrl+Break): the child stops as on Ctrl+Break, with
+# 128 + 15, after writing the report of its finished trials, which the
+# parent's report holds.
 # "stations-kill" kills the parent outright during the test: its child ends
 # with it (the job of each child ends it when the parent's handle goes),
 # rather than running its many trials to the end.
@@ -139,6 +139,9 @@ elif [ -n "$stop" ]; then
   case "$mode" in
     stations*)
       grep -q '"exit_status": 143' "$report_file" || report "the station's child was not stopped"
+      grep -q '"result": "pass"' "$work/station/station-1/ttff-report.json" ||
+        report "the station's child wrote no report of its finished trials"
+      grep -q '"result": "pass"' "$report_file" || report "the parent's report holds none of the child's trials"
       ;;
     *) grep -q '"result": "pass"' "$report_file" || report "no report of the finished trials" ;;
   esac
