@@ -25,6 +25,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,9 +82,10 @@ struct MachineTimes {
         in >> cpu;
         MachineTimes times;
         double value = 0;
+        // user, nice, system, idle, iowait, irq, softirq, steal: idle, iowait
+        // and the time the host gave to others are not the machine's work.
         for (int field = 0; field < 8 && in >> value; ++field) {
-            // idle and iowait
-            if (field != 3 && field != 4)
+            if (field != 3 && field != 4 && field != 7)
                 times.busy += value / static_cast<double>(::sysconf(_SC_CLK_TCK));
         }
         return times;
@@ -278,6 +280,15 @@ Row RunStations(const Options& options, int count)
     return row;
 }
 
+// The processors this process (and what it starts) may run on: fewer than
+// are online under taskset.
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 std::string LoadAverage()
 {
     std::ifstream in("/proc/loadavg");
@@ -295,7 +306,7 @@ int main(int argc, char** argv)
                  "and each station's processor time"};
     app.add_option("--stations", options.stations, "counts of stations to run side by side")
         ->delimiter(',')
-        ->check(CLI::Range(1, 512));
+        ->check(CLI::Range(1, 2048));
     app.add_option("--trials", options.trials, "cold trials per station")->check(CLI::Range(1, 100));
     app.add_option("--cold", options.cold, "cold start TTFF of the module, seconds A-B");
     app.add_option("--rate", options.rate, "epochs per second")->check(CLI::Range(0.5, 20.0));
@@ -309,8 +320,8 @@ int main(int argc, char** argv)
     std::sort(options.stations.begin(), options.stations.end());
 
     std::printf("%d cold trials a station, module TTFF %s s, %g epochs/s, line %d baud, time scale 1; "
-                "%ld processors online; load average %s\n",
-                options.trials, options.cold.c_str(), options.rate, options.baud, ::sysconf(_SC_NPROCESSORS_ONLN),
+                "%d of %ld processors online usable; load average %s\n",
+                options.trials, options.cold.c_str(), options.rate, options.baud, UsableProcessors(), ::sysconf(_SC_NPROCESSORS_ONLN),
                 LoadAverage().c_str());
     std::printf("wire - truth: the wire TTFF minus the module's first fixed sentence written - restart received\n\n");
     std::printf("| stations | passed | worst wire - truth ms | mean ms | within %g ms | station CPU %% of a core, "
