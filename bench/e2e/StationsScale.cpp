@@ -7,7 +7,7 @@
 // restart, when the module received it and when it wrote its first fixed
 // sentence; the station's ttff.csv gives the TTFF on the wire. The processor
 // time of each station is its user + system time, read from /proc when it has
-// ended and before it is reaped.
+// ended and before it is reaped, over its life from start to end.
 //
 //   vantrel_stations_scale [--stations 8,16,32,64] [--trials 3] [--cold 3-8] [--rate 10] [--baud 115200]
 //                          [--limit 60] [--cli PATH] [--sim PATH] [--verbose]
@@ -15,7 +15,8 @@
 // Prints one row per N: trials passed of all, the worst and mean wire TTFF
 // minus the truth, trials within 20 ms, the processor time of one station as
 // a share of one core (mean and highest), and how many cores' worth the whole
-// machine (simulators, other users) was busy meanwhile; then the largest N whose every trial was within 20 ms.
+// machine (simulators, other users) was busy meanwhile; then the largest N
+// below the first whose trials were not all within 20 ms.
 // Exits 1 when some N had a trial off by more or not compared.
 #include "platform/Process.h"
 #include "platform/TemporaryDirectory.h"
@@ -42,6 +43,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using vantrel::Process;
@@ -115,12 +117,15 @@ double ProcessorSeconds(int pid)
     return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Waits for the child's end and leaves it unreaped, so that its times stay.
-void AwaitEnd(int pid)
+// Whether the child has ended, leaving it unreaped so that its times stay.
+bool HasEnded(int pid)
 {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        if (errno != EINTR)
+            return true; // not a child of ours any more: nothing to wait for
     }
+    return info.si_pid == pid;
 }
 
 struct StationResult {
@@ -166,16 +171,25 @@ public:
             run);
     }
 
+    // Once the station has ended: its life and processor time taken, and
+    // the process reaped. False while it runs.
+    bool TakeEnd()
+    {
+        if (m_ended || !HasEnded(m_station->Pid()))
+            return m_ended;
+        m_ended = true;
+        m_result.wallS = std::chrono::duration<double>(Clock::now() - m_started).count();
+        m_result.processorS = ProcessorSeconds(m_station->Pid());
+        m_result.exitStatus = m_station->Wait();
+        return true;
+    }
+
+    // After TakeEnd: the simulator ended and the trials compared.
     StationResult Finish()
     {
-        StationResult result;
-        AwaitEnd(m_station->Pid());
-        result.wallS = std::chrono::duration<double>(Clock::now() - m_started).count();
-        result.processorS = ProcessorSeconds(m_station->Pid());
-        result.exitStatus = m_station->Wait();
         m_sim->Terminate();
-        Compare(result);
-        return result;
+        Compare(m_result);
+        return m_result;
     }
 
     const fs::path& Folder() const { return m_folder; }
@@ -218,6 +232,8 @@ private:
     std::map<std::string, std::string> m_ports;
     std::unique_ptr<Process> m_station;
     Clock::time_point m_started;
+    bool m_ended = false;
+    StationResult m_result;
 };
 
 struct Row {
@@ -247,6 +263,18 @@ Row RunStations(const Options& options, int count)
     const auto started = Clock::now();
     for (auto& station : stations)
         station->Start(options, deviceMap);
+
+    // The stations end in their own time; each one's life ends when it does.
+    constexpr auto kEndCheck = std::chrono::milliseconds(100);
+    for (;;) {
+        // Every station looked at on each pass, so that none's end waits for another's.
+        std::size_t ended = 0;
+        for (auto& station : stations)
+            ended += station->TakeEnd();
+        if (ended == stations.size())
+            break;
+        std::this_thread::sleep_for(kEndCheck);
+    }
 
     Row row;
     row.stations = count;
