@@ -1,5 +1,7 @@
 #include "res/BmpEncoder.h"
 
+#include "res/LittleEndian.h"
+
 #include <cstdint>
 
 namespace vantrel {
@@ -10,18 +12,6 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 // 72 dots per inch, the usual resolution of screen bitmaps.
 constexpr std::uint32_t kPixelsPerMetre = 2835;
-
-void Put16(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 std::uint32_t RowStride(int width)
 {
@@ -34,22 +24,22 @@ void PutHeaders(std::vector<unsigned char>& out, const IndexedImage& image, std:
     const auto colours = static_cast<std::uint32_t>(image.palette.size());
     out.push_back('B');
     out.push_back('M');
-    Put32(out, pixelOffset + imageSize);
-    Put32(out, 0);
-    Put32(out, pixelOffset);
+    PutLittleEndian32(out, pixelOffset + imageSize);
+    PutLittleEndian32(out, 0);
+    PutLittleEndian32(out, pixelOffset);
 
-    Put32(out, kInfoHeaderSize);
-    Put32(out, static_cast<std::uint32_t>(image.width));
+    PutLittleEndian32(out, kInfoHeaderSize);
+    PutLittleEndian32(out, static_cast<std::uint32_t>(image.width));
     // A positive height marks the rows as stored from the bottom up.
-    Put32(out, static_cast<std::uint32_t>(image.height));
-    Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 0);
-    Put32(out, imageSize);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, kPixelsPerMetre);
-    Put32(out, colours);
-    Put32(out, colours);
+    PutLittleEndian32(out, static_cast<std::uint32_t>(image.height));
+    PutLittleEndian16(out, 1);
+    PutLittleEndian16(out, 8);
+    PutLittleEndian32(out, 0);
+    PutLittleEndian32(out, imageSize);
+    PutLittleEndian32(out, kPixelsPerMetre);
+    PutLittleEndian32(out, kPixelsPerMetre);
+    PutLittleEndian32(out, colours);
+    PutLittleEndian32(out, colours);
 }
 
 void PutPalette(std::vector<unsigned char>& out, const IndexedImage& image)

@@ -1,5 +1,7 @@
 #include "res/IconEncoder.h"
 
+#include "res/LittleEndian.h"
+
 #include <cstdint>
 
 namespace vantrel {
@@ -9,18 +11,6 @@ namespace {
 constexpr std::uint32_t kDirectorySize = 6;
 constexpr std::uint32_t kEntrySize = 16;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-
-void Put16(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 // Mask rows are whole 32-bit words of one bit per pixel.
 std::uint32_t MaskStride(int width)
@@ -41,22 +31,22 @@ void PutEntry(std::vector<unsigned char>& out, const RgbaImage& image, std::uint
     out.push_back(static_cast<unsigned char>(image.height & 0xFF));
     out.push_back(0); // no palette
     out.push_back(0);
-    Put16(out, 1);  // planes
-    Put16(out, 32); // bits per pixel
-    Put32(out, PictureSize(image));
-    Put32(out, offset);
+    PutLittleEndian16(out, 1);  // planes
+    PutLittleEndian16(out, 32); // bits per pixel
+    PutLittleEndian32(out, PictureSize(image));
+    PutLittleEndian32(out, offset);
 }
 
 void PutPicture(std::vector<unsigned char>& out, const RgbaImage& image)
 {
-    Put32(out, kInfoHeaderSize);
-    Put32(out, static_cast<std::uint32_t>(image.width));
+    PutLittleEndian32(out, kInfoHeaderSize);
+    PutLittleEndian32(out, static_cast<std::uint32_t>(image.width));
     // The height of the colours and the mask together.
-    Put32(out, static_cast<std::uint32_t>(image.height) * 2u);
-    Put16(out, 1);
-    Put16(out, 32);
+    PutLittleEndian32(out, static_cast<std::uint32_t>(image.height) * 2u);
+    PutLittleEndian16(out, 1);
+    PutLittleEndian16(out, 32);
     for (int i = 0; i < 6; ++i)
-        Put32(out, 0); // no compression, sizes and resolutions left to the reader
+        PutLittleEndian32(out, 0); // no compression, sizes and resolutions left to the reader
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
             const Rgba pixel = image.At(x, y);
@@ -79,9 +69,9 @@ void PutPicture(std::vector<unsigned char>& out, const RgbaImage& image)
 std::vector<unsigned char> IconEncoder::Encode(const std::vector<RgbaImage>& images)
 {
     std::vector<unsigned char> out;
-    Put16(out, 0);
-    Put16(out, 1); // an icon, not a cursor
-    Put16(out, static_cast<std::uint32_t>(images.size()));
+    PutLittleEndian16(out, 0);
+    PutLittleEndian16(out, 1); // an icon, not a cursor
+    PutLittleEndian16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = kDirectorySize + kEntrySize * static_cast<std::uint32_t>(images.size());
     for (const RgbaImage& image : images) {
         PutEntry(out, image, offset);
