@@ -254,7 +254,12 @@ TEST_F(CliRecordTest, EightStationsSideBySideWriteOneDatabaseAndLoseNoRow)
     ASSERT_TRUE(database) << database.error;
     auto runs = (*database.value)->Runs({});
     ASSERT_TRUE(runs) << runs.error;
-    EXPECT_EQ(runs.value->size(), static_cast<std::size_t>(kStations));
+    std::string told;
+    for (const std::string& line : result.lines) {
+        if (line.find("[PASS:]") == std::string::npos && line.find("[INFO:]") == std::string::npos)
+            told += line + "\n";
+    }
+    EXPECT_EQ(runs.value->size(), static_cast<std::size_t>(kStations)) << told;
     std::size_t trials = 0;
     for (const StoredRun& run : *runs.value) {
         EXPECT_EQ(run.run.outcome, RunOutcome::Pass) << run.run.serial;

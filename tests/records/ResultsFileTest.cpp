@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -88,6 +89,44 @@ TEST_F(ResultsFileTest, ANewFileAndAnEmptyOneAreMadeAtTheNewestVersionInWalMode)
                               "ORDER BY name)"),
                   "limits,runs,trials");
     }
+}
+
+// Stations side by side share one results.db in their line's folder, and
+// on the first day all of them make it at once: SQLite refused all but one
+// of the changes to write-ahead logging at once, without waiting, and that
+// station kept no run. Processes, as stations are, let go at one moment;
+// a new file each round, as the race is over once the file is made.
+TEST_F(ResultsFileTest, StationsOpeningANewFileAtTheSameMomentAllGetIt)
+{
+    constexpr int kStations = 8;
+    constexpr int kRounds = 25;
+    int refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::filesystem::path path = m_dir / ("results-" + std::to_string(round) + ".db");
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> stations;
+        for (int i = 0; i < kStations; ++i) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(start[1]);
+                char go;
+                // The parent closes its end: every station reads the end of the pipe at once.
+                (void)!::read(start[0], &go, 1);
+                ::_exit(ResultsDatabase::Open(path.string()) ? 0 : 1);
+            }
+            stations.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : stations) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            refused += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+    EXPECT_EQ(refused, 0) << "of " << kStations * kRounds << " opens";
 }
 
 TEST_F(ResultsFileTest, FilesItMustNotChangeAreRefusedAndLeftAsTheyWere)

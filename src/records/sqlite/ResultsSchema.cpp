@@ -20,7 +20,9 @@ void ResultsSchema::Prepare(SqliteConnection& connection)
     // Looked at before anything is written: the journal mode lives in the
     // file's header, and a refused file must stay as it was.
     CheckOwnership(connection);
-    if (connection.Value("PRAGMA journal_mode = WAL") != "wal")
+    // Two stations that open a new file at once both make this change, and
+    // SQLite refuses the second at once rather than wait for the first.
+    if (connection.ValueWaitingForLock("PRAGMA journal_mode = WAL") != "wal")
         throw SqliteError(connection.Path() + ": cannot use write-ahead logging here");
     // A trial is on the disk, not only in the system's cache, once AddTrial
     // has returned: it survives a power cut too.

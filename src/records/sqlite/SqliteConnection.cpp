@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace vantrel {
 
 SqliteConnection::SqliteConnection(const std::string& path, std::chrono::milliseconds busyTimeout)
@@ -54,6 +57,27 @@ std::string SqliteConnection::Value(std::string_view sql)
 {
     SqliteStatement statement(m_db, sql, FailureMaker());
     return statement.Step() ? statement.Text(0) : std::string();
+}
+
+std::string SqliteConnection::ValueWaitingForLock(std::string_view sql)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + m_busyTimeout;
+    int lastCode = SQLITE_OK;
+    const SqliteStatement::Failure noteCode = [this, &lastCode](int code, const std::string& message) {
+        lastCode = code;
+        return Failure(code, message);
+    };
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, std::chrono::milliseconds(50))) {
+        try {
+            SqliteStatement statement(m_db, sql, noteCode);
+            return statement.Step() ? statement.Text(0) : std::string();
+        } catch (const SqliteError&) {
+            if ((lastCode & 0xff) != SQLITE_BUSY || Clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 bool SqliteConnection::InTransaction() const

@@ -45,6 +45,10 @@ public:
     Lease Prepared(std::string_view sql);
     // The single value of a query of the program's own, as text.
     std::string Value(std::string_view sql);
+    // Value, where SQLite may refuse at once that another connection holds
+    // the file, without waiting for it: tried again for as long as the busy
+    // time-out lets a lock be waited for.
+    std::string ValueWaitingForLock(std::string_view sql);
     bool InTransaction() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
