@@ -1,13 +1,13 @@
 #pragma once
 // What the fleet commands ask of the results server: a read-only session
-// that answers SQL with bound parameters, row by row as text. The libpq
-// form lives in libpq/; a build without libpq (the Windows one) has only a
-// Connect that says so (unavailable/).
+// that answers SQL with bound parameters, row by row as text. Its form on
+// the station's PostgreSQL layer (PgConnection) lives in postgres/; a build
+// without libpq (the Windows one) has only a Connect that says so
+// (unavailable/).
 //
-// A connection string is a libpq URI, key=value string or service=NAME. A
-// password inside it is refused before any connection is tried: it belongs
-// in ~/.pgpass (PGPASSFILE) or a service file (PGSERVICEFILE). No message
-// repeats the string.
+// A connection string is what ResultsServer::Refusal lets through (a libpq
+// URI, key=value string or service=NAME, no password in it), checked
+// before any connection is tried. No message repeats the string.
 #include "records/ResultsDatabase.h"
 
 #include <memory>
@@ -24,11 +24,9 @@ struct QueryRows {
 
 class FleetServer {
 public:
-    // Why `conninfo` is refused without trying it (a password inside it, or
-    // no connection string at all); none when it may be tried.
-    static std::optional<std::string> RefusalOf(const std::string& conninfo);
     // A session on the server that only reads (its transactions read-only,
-    // a time-out on each statement), or why there is none.
+    // 10 s to connect, 30 s for each statement), or why there is none: the
+    // refusal of ResultsServer::Refusal, or "results server: SERVER: REASON".
     static DatabaseResult<std::unique_ptr<FleetServer>> Connect(const std::string& conninfo);
     virtual ~FleetServer() = default;
 

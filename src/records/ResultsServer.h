@@ -45,8 +45,8 @@ public:
     // Asked between waits on the network: true ends the wait at once.
     using Cancelled = std::function<bool()>;
 
-    // Why the connection string may not be used (a password in it, or not
-    // readable); none when it may. Never repeats the string.
+    // Why the connection string may not be used (a password in it, not
+    // readable, or empty); none when it may. Never repeats the string.
     static std::optional<std::string> Refusal(const std::string& conninfo);
     // Whether it gives a password (URI user:pw@, password=, ?password=).
     static bool HoldsPassword(const std::string& conninfo);

@@ -30,6 +30,11 @@ std::optional<std::map<std::string, std::string>> Parsed(const std::string& conn
 
 std::optional<std::string> ConnectionText::Refusal(const std::string& conninfo)
 {
+    // libpq would take an empty string for its defaults (the local socket,
+    // the login's name): a server named by no one.
+    if (conninfo.empty())
+        return "No results server is named: give a libpq URI (postgresql://USER@HOST:PORT/DATABASE), "
+               "key=value list or service=NAME.";
     const auto keys = Parsed(conninfo);
     if (!keys)
         return "The results server's connection string does not read as a libpq URI "

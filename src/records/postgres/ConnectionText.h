@@ -16,8 +16,8 @@ namespace vantrel {
 
 class ConnectionText {
 public:
-    // Why the string may not be used: it holds a password, or libpq cannot
-    // read it. None when it may. The reason never repeats the string.
+    // Why the string may not be used: it holds a password, libpq cannot
+    // read it, or it is empty. None when it may. The reason never repeats the string.
     static std::optional<std::string> Refusal(const std::string& conninfo);
     static bool HoldsPassword(const std::string& conninfo);
     // "service=line3", "station3@db.line3:5432/vantrel", or

@@ -26,7 +26,18 @@ std::string FirstLine(std::string text)
 
 } // namespace
 
-PgConnection::PgConnection(const std::string& conninfo, Cancelled cancelled) : m_cancelled(std::move(cancelled))
+PgConnection::Session PgConnection::StationSession()
+{
+    return {"vantrel", kConnectTimeout, kStatementTimeout, false};
+}
+
+PgConnection::PgConnection(const std::string& conninfo, Cancelled cancelled)
+    : PgConnection(conninfo, std::move(cancelled), StationSession())
+{
+}
+
+PgConnection::PgConnection(const std::string& conninfo, Cancelled cancelled, Session session)
+    : m_cancelled(std::move(cancelled)), m_session(std::move(session))
 {
     if (!Connect(conninfo)) {
         PQfinish(m_conn);
@@ -41,13 +52,16 @@ PgConnection::~PgConnection()
 
 bool PgConnection::Connect(const std::string& conninfo)
 {
-    const std::string timeout = std::to_string(kConnectTimeout.count());
-    const std::string options = "-c statement_timeout=" + std::to_string(
-                                    std::chrono::milliseconds(kStatementTimeout).count());
+    const std::string timeout = std::to_string(m_session.connectTimeout.count());
+    std::string options = "-c statement_timeout=" +
+                          std::to_string(std::chrono::milliseconds(m_session.statementTimeout).count());
+    if (m_session.readOnly)
+        options += " -c default_transaction_read_only=on";
     // dbname comes last and is expanded: the keys of `conninfo` override
     // these defaults (a site may want a longer connect_timeout).
     const std::array<const char*, 5> keys = {"connect_timeout", "application_name", "options", "dbname", nullptr};
-    const std::array<const char*, 5> values = {timeout.c_str(), "vantrel", options.c_str(), conninfo.c_str(), nullptr};
+    const std::array<const char*, 5> values = {timeout.c_str(), m_session.applicationName.c_str(), options.c_str(),
+                                               conninfo.c_str(), nullptr};
     m_conn = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!m_conn) {
         m_failure = "out of memory";
@@ -57,7 +71,7 @@ bool PgConnection::Connect(const std::string& conninfo)
         m_failure = ConnectionMessage();
         return false;
     }
-    const auto deadline = Clock::now() + kConnectTimeout;
+    const auto deadline = Clock::now() + m_session.connectTimeout;
     for (PostgresPollingStatusType poll = PGRES_POLLING_WRITING;;) {
         if (poll == PGRES_POLLING_OK)
             break;
@@ -156,7 +170,7 @@ PgResult PgConnection::Script(const std::string& sql)
 
 PgResult PgConnection::Answer()
 {
-    const auto deadline = Clock::now() + kStatementTimeout + kAnswerGrace;
+    const auto deadline = Clock::now() + m_session.statementTimeout + kAnswerGrace;
     if (!Flush(deadline))
         return GiveUp(m_failure);
     // One statement gives one result, then the null that ends the list;

@@ -2,11 +2,14 @@
 // One connection to the PostgreSQL server, through libpq's non-blocking
 // calls so that no wait outlasts its time-out or a cancellation:
 //   - connecting (resolving, TCP or the Unix socket, TLS, authentication)
-//     ends within kConnectTimeout;
-//   - each statement has the server's statement_timeout of
-//     kStatementTimeout, and the connection gives up waiting for its answer
-//     kAnswerGrace after that (a server that accepts and never answers, or
-//     one gone from the network).
+//     ends within the session's connect time-out (kConnectTimeout for a
+//     station);
+//   - each statement has the server's statement_timeout of the session
+//     (kStatementTimeout for a station), and the connection gives up
+//     waiting for its answer kAnswerGrace after that (a server that accepts
+//     and never answers, or one gone from the network).
+// The station's sender, `db init` and `results sync` use the station's
+// session; the fleet commands a read-only one with longer bounds.
 // A connection that gave up, or that the server lost, is Broken: every
 // later call fails at once, and the owner connects again.
 //
@@ -34,9 +37,22 @@ public:
     using Cancelled = std::function<bool()>;
     using Values = std::vector<std::optional<std::string>>;
 
+    // What the session is, beside what the connection string says.
+    struct Session {
+        std::string applicationName;
+        std::chrono::seconds connectTimeout;
+        std::chrono::seconds statementTimeout;
+        bool readOnly; // every transaction read-only (default_transaction_read_only)
+    };
+    // A station's: it writes, and gives up soon so that its runs wait in
+    // results.db rather than in a stuck connection.
+    static Session StationSession();
+
     // Connects with `conninfo` (a libpq URI, key=value list or service=);
-    // its own keys win over the defaults given here. Check the text with
-    // ConnectionText first: this takes it as it is.
+    // its own keys win over the defaults given here (a shorter
+    // connect_timeout; the session's bound holds all the same). Check the
+    // text with ConnectionText first: this takes it as it is.
+    PgConnection(const std::string& conninfo, Cancelled cancelled, Session session);
     PgConnection(const std::string& conninfo, Cancelled cancelled);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
@@ -65,6 +81,7 @@ private:
     std::string ConnectionMessage() const;
 
     Cancelled m_cancelled;
+    const Session m_session;
     pg_conn* m_conn = nullptr;
     std::string m_failure;
 };

@@ -10,6 +10,7 @@
 #include "fleet/FleetServer.h"
 #include "platform/ReplacedFile.h"
 #include "platform/Utf8Path.h"
+#include "records/ResultsServer.h"
 
 #include <chrono>
 #include <cmath>
@@ -67,7 +68,7 @@ void FleetCommand::Run() const
 
 void FleetCommand::Check() const
 {
-    if (const auto refusal = FleetServer::RefusalOf(m_db))
+    if (const auto refusal = ResultsServer::Refusal(m_db))
         RefuseUsage("fleet", "--db: " + *refusal);
     if (m_html.empty())
         return;
