@@ -1,6 +1,6 @@
 // Sending results.db's outbox to the results server: 10,000 finished runs
 // (3 trials and 2 limits each) from one outbox to a PostgreSQL started in a
-// temporary folder (tests/support/PostgresServer.h) over its Unix socket, as
+// temporary folder (tests/support/TemporaryPostgres) over its Unix socket, as
 // one station login; runs a second and the server's rows. Then the same
 // rows through psql's \copy into tables of the same columns, the fastest
 // plain way to load them, for comparison.
@@ -13,7 +13,8 @@
 #include "records/ResultsDatabase.h"
 #include "records/ResultsServer.h"
 #include "records/Uuid.h"
-#include "support/PostgresServer.h"
+#include "support/ProgramRun.h"
+#include "support/TemporaryPostgres.h"
 
 #include <chrono>
 #include <cstdio>
@@ -96,12 +97,12 @@ void Fill(ResultsDatabase& db, int runs)
 
 // psql as the administrator over the socket; its processor time is not
 // counted, its wall time is.
-double Psql(const PostgresServer& server, const std::string& command)
+double Psql(const TemporaryPostgres& server, const std::string& command)
 {
     const auto start = Clock::now();
     const ProgramRun run = RunProgram("psql", {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
-                                               server.Folder().string(), "-p", std::to_string(server.Port()), "-U",
-                                               PostgresServer::kAdmin, "-d", PostgresServer::kDatabase, "-c",
+                                               server.SocketDirectory().string(), "-p", std::to_string(server.Port()), "-U",
+                                               TemporaryPostgres::kSuperuser, "-d", TemporaryPostgres::kDatabase, "-c",
                                                command});
     if (run.status != 0) {
         std::fprintf(stderr, "psql %s: %s\n", command.c_str(), run.output.c_str());
@@ -119,8 +120,8 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
 
-    PostgresServer server;
-    const auto prepared = ResultsServer::Prepare(server.Socket(PostgresServer::kAdmin));
+    TemporaryPostgres server;
+    const auto prepared = ResultsServer::Prepare(server.Socket(TemporaryPostgres::kSuperuser));
     if (!prepared) {
         std::fprintf(stderr, "db init: %s\n", prepared.error.c_str());
         return 1;

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(FleetCommandTest, PrintsEveryStationOfTheLine)
 {
-    const ProgramRun run = RunCli({"fleet", "--db", Server().Uri(kReader), "--expect", Expected()});
+    const ProgramRun run = RunCli({"fleet", "--db", Server().Socket(kReader), "--expect", Expected()});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("5 stations: 1 online, 3 offline, 1 never seen; offline after 180 s"));
     EXPECT_THAT(run.output, ContainsRegex("bench-1 +online +testing +SN23-0412 +4 +3 +66\\.7 % \\(2 of 3\\) +TTFF p95"));
@@ -63,7 +63,7 @@ TEST_F(FleetCommandTest, APasswordInTheUriIsRefusedAndNeverRepeated)
     const std::string page = (m_dir / "page.html").string();
     const ProgramRun run = RunCli({"fleet", "--db", uri, "--html", page});
     EXPECT_EQ(run.status, 2);
-    EXPECT_THAT(run.output, HasSubstr("fleet: --db: the connection string holds a password"));
+    EXPECT_THAT(run.output, HasSubstr("fleet: --db: The results server's connection string holds a password"));
     EXPECT_THAT(run.output, HasSubstr("~/.pgpass"));
     EXPECT_THAT(run.output, Not(HasSubstr("s3cretpw")));
     EXPECT_FALSE(std::filesystem::exists(page));
@@ -71,7 +71,7 @@ TEST_F(FleetCommandTest, APasswordInTheUriIsRefusedAndNeverRepeated)
 
 TEST_F(FleetCommandTest, AServerThatIsGoneEndsWithStatusOne)
 {
-    const std::string uri = Server().Uri(kReader);
+    const std::string uri = Server().Socket(kReader);
     Server().Stop();
     const ProgramRun run = RunCli({"fleet", "--db", uri});
     EXPECT_EQ(run.status, 1);
@@ -80,7 +80,7 @@ TEST_F(FleetCommandTest, AServerThatIsGoneEndsWithStatusOne)
 
 TEST_F(FleetCommandTest, WrongUsageIsRefusedBeforeTheServerIsAsked)
 {
-    const std::string uri = Server().Uri(kReader);
+    const std::string uri = Server().Socket(kReader);
     const struct {
         std::vector<std::string> arguments;
         const char* says;
@@ -103,7 +103,7 @@ TEST_F(FleetCommandTest, TheLoopRewritesThePageInPlaceUntilCtrlC)
 {
     const std::filesystem::path page = m_dir / "line.html";
     Process fleet(VANTREL_CLI_PATH,
-                  {"vantrel-cli", "fleet", "--db", Server().Uri(kReader), "--html", page.string(), "--every", "1"},
+                  {"vantrel-cli", "fleet", "--db", Server().Socket(kReader), "--html", page.string(), "--every", "1"},
                   {.environment = {}, .directory = {}, .output = Process::Stream::File(m_dir / "out"), .errors = {}});
     // Every read of the page, while it is rewritten each second, finds a
     // whole page: the old one or the new. Bounded so that a loop that never
@@ -133,7 +133,7 @@ TEST_F(FleetCommandTest, TheLoopRewritesThePageInPlaceUntilCtrlC)
 
 TEST_F(FleetCommandTest, TheLoopSaysOnceThatTheServerIsAwayAndGoesOn)
 {
-    const std::string uri = Server().Uri(kReader);
+    const std::string uri = Server().Socket(kReader);
     Server().Stop();
     Process fleet(VANTREL_CLI_PATH, {"vantrel-cli", "fleet", "--db", uri, "--every", "1"},
                   {.environment = {}, .directory = {}, .output = Process::Stream::File(m_dir / "out"), .errors = {}});

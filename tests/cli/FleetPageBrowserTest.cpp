@@ -63,7 +63,7 @@ std::map<std::string, std::vector<std::string>> RowsOf(const std::string& dom)
 // its own: each module's (serial's) first finished run, counted by hand.
 std::map<std::string, std::string> YieldBySql(TemporaryPostgres& server)
 {
-    const std::string answer = server.Psql(R"sql(
+    const std::string answer = server.Admin(R"sql(
 SELECT station || '|' || to_char(round(100.0 * count(*) FILTER (WHERE outcome = 'PASS') / count(*), 1), 'FM990.0')
 FROM (SELECT DISTINCT ON (station, coalesce(nullif(serial, ''), run_id::text)) station, outcome
       FROM vantrel.runs
@@ -86,7 +86,7 @@ TEST_F(FleetPageBrowserTest, ChromiumShowsEveryStationItsMarksAndTheYieldOfTheSe
     WriteFileBytes(dir / "expected", "bench-1\nbench-2\nbench-3\nbench-4\n");
     const std::filesystem::path page = dir / "fleet.html";
     const ProgramRun written =
-        RunCli({"fleet", "--db", Server().Uri(kReader), "--expect", (dir / "expected").string(), "--html", page.string()});
+        RunCli({"fleet", "--db", Server().Socket(kReader), "--expect", (dir / "expected").string(), "--html", page.string()});
     ASSERT_EQ(written.status, 0) << written.output;
 
     const ProgramRun rendered = Chromium({"--dump-dom"}, page);

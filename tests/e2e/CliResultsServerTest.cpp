@@ -15,7 +15,7 @@
 #include "records/ResultsServer.h"
 #include "records/Uuid.h"
 #include "tests/support/FileContents.h"
-#include "tests/support/PostgresServer.h"
+#include "support/TemporaryPostgres.h"
 
 #include <gmock/gmock.h>
 
@@ -36,8 +36,8 @@ protected:
     void SetUp() override
     {
         StationFixture::SetUp();
-        m_server = std::make_unique<PostgresServer>();
-        const CliResult init = Cli({"db", "init", "--db", m_server->Socket(PostgresServer::kAdmin)}, "init");
+        m_server = std::make_unique<TemporaryPostgres>();
+        const CliResult init = Cli({"db", "init", "--db", m_server->Socket(TemporaryPostgres::kSuperuser)}, "init");
         ASSERT_EQ(init.status, 0) << testing::PrintToString(init.lines);
     }
 
@@ -109,7 +109,7 @@ protected:
                 "--serial", "SN-REAL-" + std::to_string(k), "--results-server", server};
     }
 
-    std::unique_ptr<PostgresServer> m_server;
+    std::unique_ptr<TemporaryPostgres> m_server;
 };
 
 TEST_F(CliResultsServerTest, ThreeStationsSideBySideSendEveryRunOnceAndASecondSyncChangesNothing)

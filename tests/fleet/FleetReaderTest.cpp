@@ -16,13 +16,14 @@ namespace vantrel {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using Presence = StationStatus::Presence;
 
 class FleetReaderTest : public FleetServerFixture {
 protected:
     FleetSnapshot Read(double offlineAfter = 180)
     {
-        auto server = FleetServer::Connect(Server().Uri(kReader));
+        auto server = FleetServer::Connect(Server().Socket(kReader));
         EXPECT_TRUE(server) << server.error;
         if (!server)
             return {};
@@ -46,7 +47,7 @@ TEST_F(FleetReaderTest, EachStationHasItsPresenceDayAndLastFailure)
     const FleetSnapshot snapshot = Read();
     ASSERT_EQ(snapshot.stations.size(), 4u); // bench-5 has runs but no station row
     EXPECT_EQ(snapshot.takenAt.substr(0, 10), snapshot.day);
-    EXPECT_EQ(Server().Psql("SELECT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD')"), snapshot.day + "\n");
+    EXPECT_EQ(Server().Admin("SELECT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD')"), snapshot.day + "\n");
 
     const struct {
         const char* station;
@@ -92,7 +93,7 @@ TEST_F(FleetReaderTest, FirmwareFiguresAreTheViewsOfTheServer)
 {
     const FleetSnapshot snapshot = Read();
     ASSERT_EQ(snapshot.firmwares.size(), 2u);
-    const std::string view = Server().Psql(
+    const std::string view = Server().Admin(
         "SELECT label || ' ' || runs || ' ' || ttff_p50 || ' ' || ttff_p95 FROM vantrel.yield_by_firmware ORDER BY label");
     std::string read;
     for (const FirmwareTtff& f : snapshot.firmwares)
@@ -103,8 +104,8 @@ TEST_F(FleetReaderTest, FirmwareFiguresAreTheViewsOfTheServer)
 
 TEST_F(FleetReaderTest, ALoginWithoutTheReportRoleIsToldWhatItMayNotRead)
 {
-    Server().Psql("CREATE ROLE nobody_much LOGIN");
-    auto server = FleetServer::Connect(Server().Uri("nobody_much"));
+    Server().Admin("CREATE ROLE nobody_much LOGIN");
+    auto server = FleetServer::Connect(Server().Socket("nobody_much"));
     ASSERT_TRUE(server) << server.error;
     const auto snapshot = FleetReader::Read(**server.value, 180);
     ASSERT_FALSE(snapshot);
@@ -113,17 +114,29 @@ TEST_F(FleetReaderTest, ALoginWithoutTheReportRoleIsToldWhatItMayNotRead)
 
 TEST_F(FleetReaderTest, TheSessionOnlyReads)
 {
-    auto server = FleetServer::Connect(Server().Uri()); // even the superuser's
+    auto server = FleetServer::Connect(Server().Socket()); // even the superuser's
     ASSERT_TRUE(server) << server.error;
     const auto written = (*server.value)->Query("DELETE FROM vantrel.runs WHERE station = $1", {"bench-1"});
     ASSERT_FALSE(written);
     EXPECT_THAT(written.error, HasSubstr("read-only transaction"));
-    EXPECT_EQ(Server().Psql("SELECT count(*) FROM vantrel.runs WHERE station = 'bench-1'"), "4\n");
+    EXPECT_EQ(Server().Admin("SELECT count(*) FROM vantrel.runs WHERE station = 'bench-1'"), "4\n");
+}
+
+TEST_F(FleetReaderTest, APasswordIsRefusedAsTheStationRefusesIt)
+{
+    // The server would let this login in: the refusal comes first.
+    Server().Admin(std::string("ALTER ROLE ") + kReader + " PASSWORD 's3cretpw'");
+    const std::string uri = "postgresql://" + std::string(kReader) + ":s3cretpw@127.0.0.1:" +
+                            std::to_string(Server().Port()) + "/" + TemporaryPostgres::kDatabase;
+    const auto server = FleetServer::Connect(uri);
+    ASSERT_FALSE(server);
+    EXPECT_EQ(server.error, ResultsServer::Refusal(uri));
+    EXPECT_THAT(server.error, Not(HasSubstr("s3cretpw")));
 }
 
 TEST_F(FleetReaderTest, AServerThatIsGoneIsSaid)
 {
-    const std::string uri = Server().Uri(kReader);
+    const std::string uri = Server().Socket(kReader);
     Server().Stop();
     const auto server = FleetServer::Connect(uri);
     ASSERT_FALSE(server);

@@ -18,10 +18,10 @@ protected:
     void SetUp() override
     {
         m_server = std::make_unique<TemporaryPostgres>();
-        const auto schema = ResultsServer::Prepare(m_server->Uri());
+        const auto schema = ResultsServer::Prepare(m_server->Socket());
         ASSERT_TRUE(schema) << schema.error;
         m_server->LoadFile(VANTREL_TESTDATA_DIR "/fleet/sample-line.sql");
-        m_server->Psql(std::string("CREATE ROLE ") + kReader + " LOGIN IN ROLE vantrel_report");
+        m_server->Admin(std::string("CREATE ROLE ") + kReader + " LOGIN IN ROLE vantrel_report");
     }
 
     TemporaryPostgres& Server() { return *m_server; }

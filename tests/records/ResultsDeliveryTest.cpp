@@ -126,7 +126,7 @@ TEST_F(ResultsDeliveryTest, AfterEachFaultEveryRunIsOnTheServerExactlyOnce)
         // cancels the insert that waits for the lock.
         {"a statement that never ends",
          [&] {
-             m_locker = std::make_unique<PgConnection>(m_server.Socket(PostgresServer::kAdmin), nullptr);
+             m_locker = std::make_unique<PgConnection>(m_server.Socket(TemporaryPostgres::kSuperuser), nullptr);
              m_locker->Execute("BEGIN");
              m_locker->Execute("LOCK TABLE vantrel.runs IN ACCESS EXCLUSIVE MODE");
              return station1;
@@ -252,7 +252,7 @@ TEST_F(ResultsDeliveryTest, TheSenderRetriesUntilTheServerIsBackAndTellsEachCoun
     sender.Stop();
     ExpectOnServerOnce(ids);
     EXPECT_EQ(tellings().size(), 3u) << testing::PrintToString(tellings());
-    EXPECT_THAT(tellings().front(), HasSubstr(m_server.Folder().string()));
+    EXPECT_THAT(tellings().front(), HasSubstr(m_server.SocketDirectory().string()));
     EXPECT_EQ(m_server.Admin("SELECT station, login, state, serial, last_outcome FROM vantrel.stations"),
               "Bench 1|station1|testing|SN-3|PASS\n");
 }

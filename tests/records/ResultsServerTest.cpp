@@ -40,14 +40,14 @@ TEST_F(ResultsServerTest, PreparingAgainChangesNothingAndANewerSchemaIsRefused)
 {
     const std::string before = SchemaPicture();
     EXPECT_THAT(before, HasSubstr("yield_by_plan:v"));
-    const auto again = ResultsServer::Prepare(m_server.Socket(PostgresServer::kAdmin));
+    const auto again = ResultsServer::Prepare(m_server.Socket(TemporaryPostgres::kSuperuser));
     ASSERT_TRUE(again) << again.error;
     EXPECT_EQ(again.value->from, ResultsServer::SchemaVersion());
     EXPECT_EQ(again.value->to, ResultsServer::SchemaVersion());
     EXPECT_EQ(SchemaPicture(), before);
 
     m_server.Admin("UPDATE vantrel.schema_version SET version = 99");
-    const auto newer = ResultsServer::Prepare(m_server.Socket(PostgresServer::kAdmin));
+    const auto newer = ResultsServer::Prepare(m_server.Socket(TemporaryPostgres::kSuperuser));
     EXPECT_FALSE(newer);
     EXPECT_THAT(newer.error, HasSubstr("newer station (version 99"));
 }
@@ -177,17 +177,17 @@ TEST_F(ResultsServerTest, AStationWritesItsOwnRowsAloneAndReadsNoOthers)
             EXPECT_THAT(result.Failure(), HasSubstr(c.refusal));
         } else {
             ASSERT_TRUE(result.Ok()) << result.Failure();
-            EXPECT_EQ(PostgresServer::Rows(result), c.rows);
+            EXPECT_EQ(TemporaryPostgres::Rows(result), c.rows);
         }
     }
     // Nothing changed, and the report role reads everything and writes nothing.
     m_server.Admin("CREATE ROLE dashboard LOGIN IN ROLE vantrel_report");
     PgConnection report(m_server.Socket("dashboard"), {});
-    EXPECT_EQ(PostgresServer::Rows(report.Execute("SELECT count(*) FROM vantrel.runs")), "2\n");
-    EXPECT_EQ(PostgresServer::Rows(report.Execute("SELECT string_agg(label, ',' ORDER BY label) "
+    EXPECT_EQ(TemporaryPostgres::Rows(report.Execute("SELECT count(*) FROM vantrel.runs")), "2\n");
+    EXPECT_EQ(TemporaryPostgres::Rows(report.Execute("SELECT string_agg(label, ',' ORDER BY label) "
                                                   "FROM vantrel.yield_by_station")),
               "Bench 3,Bench 9\n");
-    EXPECT_EQ(PostgresServer::Rows(report.Execute("SELECT station, state FROM vantrel.stations")), "Bench 9|idle\n");
+    EXPECT_EQ(TemporaryPostgres::Rows(report.Execute("SELECT station, state FROM vantrel.stations")), "Bench 9|idle\n");
     EXPECT_THAT(report.Execute("DELETE FROM vantrel.runs").Failure(), HasSubstr("permission denied"));
     EXPECT_EQ(m_server.Value("SELECT count(*) || ' ' || min(reason) FROM vantrel.runs"), "2 rate: 0.5 below 0.9");
 }
@@ -214,10 +214,20 @@ TEST(ConnectionTextTest, APasswordInTheStringIsRefusedWithoutRepeatingIt)
         {"postgresql://station3:Hunter2pw@db.line3:5432/vantrel", true, "station3@db.line3:5432/vantrel"},
         {"postgresql://station3@db.line3/vantrel?password=Hunter2pw&sslmode=verify-full", true,
          "station3@db.line3/vantrel"},
+        {"postgres://station3:Hunter2pw@/vantrel?host=/run/pg", true, "station3@/run/pg/vantrel"},
         {"host=db.line3 user=station3 password=Hunter2pw dbname=vantrel", true, "station3@db.line3/vantrel"},
+        {"service=line3 password='Hunter2pw'", true, "service=line3"},
         {"postgresql://station3@db.line3/vantrel?sslmode=verify-full", false, "station3@db.line3/vantrel"},
+        {"host=db.line3 dbname=vantrel user=station3 sslmode=require", false, "station3@db.line3/vantrel"},
+        {"postgresql:///vantrel", false, "/vantrel"},
+        // An empty password: libpq keeps none, there is nothing to hide.
+        {"postgresql://station3:@db.line3/vantrel", false, "station3@db.line3/vantrel"},
         {"service=line3", false, "service=line3"},
+        // Unreadable: libpq's own message would quote the word after "password".
         {"postgresql://Hunter2pw@[::1", true, "an unreadable connection string"},
+        {"password Hunter2pw", true, "an unreadable connection string"},
+        // Empty: libpq would take its defaults, a server no one named.
+        {"", true, "the default server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.conninfo);
@@ -231,7 +241,9 @@ TEST(ConnectionTextTest, APasswordInTheStringIsRefusedWithoutRepeatingIt)
             EXPECT_EQ(ResultsServer::Connect(c.conninfo).error, *refusal);
         }
     }
-    EXPECT_THAT(*ResultsServer::Refusal("postgresql://a:b@h/d"), HasSubstr("~/.pgpass"));
+    const std::string password = *ResultsServer::Refusal("postgresql://a:b@h/d");
+    EXPECT_THAT(password, HasSubstr("~/.pgpass"));
+    EXPECT_THAT(password, HasSubstr("PGSERVICEFILE"));
 }
 
 } // namespace

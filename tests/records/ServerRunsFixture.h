@@ -1,5 +1,5 @@
 #pragma once
-// A results server of the test's own (PostgresServer) with the schema made,
+// A results server of the test's own (TemporaryPostgres) with the schema made,
 // two station logins, and an outbox (results.db in a temporary folder)
 // filled with finished runs through the database's own calls.
 #include "platform/TemporaryDirectory.h"
@@ -7,7 +7,7 @@
 #include "records/ResultsServer.h"
 #include "records/Uuid.h"
 #include "records/SampleRuns.h"
-#include "support/PostgresServer.h"
+#include "support/TemporaryPostgres.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class ServerRunsFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        const auto prepared = ResultsServer::Prepare(m_server.Socket(PostgresServer::kAdmin));
+        const auto prepared = ResultsServer::Prepare(m_server.Socket(TemporaryPostgres::kSuperuser));
         ASSERT_TRUE(prepared) << prepared.error;
         m_server.CreateLogin("station1", "secret-one");
         m_server.CreateLogin("station2", "secret-two");
@@ -73,7 +73,7 @@ protected:
         return count ? *count.value : -1;
     }
 
-    PostgresServer m_server;
+    TemporaryPostgres m_server;
     TemporaryDirectory m_dir{"vantrel-outbox"};
     std::unique_ptr<ResultsDatabase> m_outbox;
 };

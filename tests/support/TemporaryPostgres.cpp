@@ -1,5 +1,6 @@
 #include "support/TemporaryPostgres.h"
 
+#include "records/postgres/PgConnection.h"
 #include "support/FileContents.h"
 #include "support/ProgramRun.h"
 
@@ -45,7 +46,7 @@ TemporaryPostgres::TemporaryPostgres() : m_folder("vantrel-pg")
             throw std::runtime_error("as root the server runs as the user postgres, which cannot have " +
                                      m_folder.Path().string());
     }
-    RunServerProgram("initdb", {"-D", DataOf(m_folder.Path()).string(), "-U", kSuperuser, "-E", "UTF8", "--locale=C",
+    RunServerProgram("initdb", {"-D", DataOf(m_folder.Path()).string(), "-U", kSuperuser, "-E", "UTF8", "--locale=C.UTF-8",
                                 "--auth-local=trust", "--auth-host=scram-sha-256", "--no-sync"});
     // A port found free may be taken before the server binds it: another try
     // with another port.
@@ -60,37 +61,65 @@ TemporaryPostgres::TemporaryPostgres() : m_folder("vantrel-pg")
                 throw;
         }
     }
-    Psql(std::string("CREATE DATABASE ") + kDatabase);
+    Admin(std::string("CREATE DATABASE ") + kDatabase, "postgres");
 }
 
 TemporaryPostgres::~TemporaryPostgres()
 {
     try {
-        Stop();
+        Stop("immediate");
     } catch (const std::runtime_error&) {
         // The folder goes with the object all the same; the server, without
         // its files, has nothing left to serve.
     }
 }
 
-std::string TemporaryPostgres::Uri(const std::string& user) const
+std::string TemporaryPostgres::Socket(const std::string& user) const
 {
-    return "postgresql://" + user + "@/" + kDatabase + "?host=" + m_folder.Path().string() +
-           "&port=" + std::to_string(m_port);
+    return "host=" + m_folder.Path().string() + " port=" + std::to_string(m_port) + " user=" + user +
+           " dbname=" + kDatabase;
 }
 
-std::string TemporaryPostgres::Psql(const std::string& sql) const
+std::string TemporaryPostgres::Uri(const std::string& user, int port) const
 {
-    // The first connection after the start is to the postgres database:
-    // ours is made through it.
-    const std::string database = sql.rfind("CREATE DATABASE", 0) == 0 ? "postgres" : kDatabase;
-    const ProgramRun run = RunProgram(ServerProgram("psql"),
-                                      {"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h",
-                                       m_folder.Path().string(), "-p", std::to_string(m_port), "-U", kSuperuser, "-d",
-                                       database, "-c", sql});
-    if (run.status != 0)
-        throw std::runtime_error("psql failed (" + std::to_string(run.status) + "): " + run.output);
-    return run.output;
+    return "postgresql://" + user + "@127.0.0.1:" + std::to_string(port ? port : m_port) + "/" + kDatabase;
+}
+
+std::string TemporaryPostgres::Admin(const std::string& sql, const std::string& database) const
+{
+    PgConnection connection("host=" + m_folder.Path().string() + " port=" + std::to_string(m_port) +
+                                " user=" + kSuperuser + " dbname=" + database,
+                            {});
+    if (connection.Broken())
+        throw std::runtime_error("the test server: " + connection.Failure());
+    const PgResult result = connection.Script(sql);
+    if (!result.Ok())
+        throw std::runtime_error("the test server refused " + sql + ": " + result.Failure());
+    return Rows(result);
+}
+
+std::string TemporaryPostgres::Value(const std::string& sql) const
+{
+    const std::string rows = Admin(sql);
+    return rows.substr(0, rows.find('\n'));
+}
+
+std::string TemporaryPostgres::Rows(const PgResult& result)
+{
+    std::string text;
+    for (int row = 0; row < result.Rows(); ++row) {
+        for (int column = 0; column < result.Columns(); ++column)
+            text += (column ? "|" : "") + result.Value(row, column).value_or("");
+        text += '\n';
+    }
+    return text;
+}
+
+void TemporaryPostgres::CreateLogin(const std::string& name, const std::string& password,
+                                    const std::string& role) const
+{
+    Admin("CREATE ROLE " + name + " LOGIN PASSWORD '" + password + "'" +
+          (role.empty() ? std::string() : " IN ROLE " + role));
 }
 
 void TemporaryPostgres::LoadFile(const std::filesystem::path& file) const
@@ -102,12 +131,12 @@ void TemporaryPostgres::LoadFile(const std::filesystem::path& file) const
         throw std::runtime_error("psql -f " + file.string() + " failed: " + run.output);
 }
 
-void TemporaryPostgres::Stop()
+void TemporaryPostgres::Stop(const std::string& mode)
 {
     if (!m_running)
         return;
     m_running = false;
-    RunServerProgram("pg_ctl", {"-D", DataOf(m_folder.Path()).string(), "-m", "fast", "-w", "stop"});
+    RunServerProgram("pg_ctl", {"-D", DataOf(m_folder.Path()).string(), "-m", mode, "-w", "stop"});
 }
 
 void TemporaryPostgres::Start()
@@ -123,7 +152,7 @@ void TemporaryPostgres::RunServerProgram(const std::string& name, const std::vec
     std::string program = ServerProgram(name);
     if (RunningAsRoot()) {
         words = {"runuser", "-u", kSuperuser, "--", program};
-        program = "runuser";
+        program = "/usr/sbin/runuser";
     } else {
         words = {program};
     }
@@ -138,12 +167,15 @@ void TemporaryPostgres::RunServerProgram(const std::string& name, const std::vec
 void TemporaryPostgres::Configure() const
 {
     // Appended: the last setting of a name wins. A test's server keeps
-    // nothing worth a disk flush.
+    // nothing worth a disk flush; but a commit is written before it is
+    // answered (synchronous_commit stays on), so that a server killed by
+    // `stop -m immediate` keeps every commit it acknowledged, as a real
+    // one does.
     std::ofstream conf(DataOf(m_folder.Path()) / "postgresql.conf", std::ios::app);
     conf << "\n# TemporaryPostgres\nlisten_addresses = '127.0.0.1'\nport = " << m_port
          << "\nunix_socket_directories = '" << m_folder.Path().string()
-         << "'\nfsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = 16MB\n"
-            "max_connections = 40\n";
+         << "'\nfsync = off\nfull_page_writes = off\nshared_buffers = 16MB\n"
+            "max_connections = 50\n";
     if (!conf)
         throw std::runtime_error("cannot write the server's postgresql.conf");
 }

@@ -6,10 +6,12 @@
 // under root the server's programs run as the `postgres` user (runuser),
 // the folder handed to it.
 //
-// The superuser `postgres` connects through the socket without a password
-// (the folder admits its owner alone); a connection over TCP needs a
-// password (SCRAM). Schema files and SQL go in through psql.
+// Authentication: the socket trusts its local users (the test is the
+// server's superuser `postgres` there; the folder admits its owner alone);
+// TCP asks for a password (SCRAM), so a login with a wrong password, or
+// none, is refused there.
 #include "platform/TemporaryDirectory.h"
+#include "records/postgres/PgResult.h"
 
 #include <filesystem>
 #include <string>
@@ -31,19 +33,33 @@ public:
 
     const std::filesystem::path& SocketDirectory() const { return m_folder.Path(); }
     int Port() const { return m_port; }
-    // A libpq URI for `user` on the database through the socket:
-    // postgresql://USER@/vantrel?host=FOLDER&port=PORT
-    std::string Uri(const std::string& user = kSuperuser) const;
+    // `user` on the database through the socket, trusted:
+    // host=FOLDER port=PORT user=USER dbname=vantrel
+    std::string Socket(const std::string& user = kSuperuser) const;
+    // `user` over TCP, the password from PGPASSFILE or ~/.pgpass:
+    // postgresql://USER@127.0.0.1:PORT/vantrel, at another port (a stand-in
+    // of the test's own) when one is given.
+    std::string Uri(const std::string& user, int port = 0) const;
 
-    // The SQL run by the superuser (psql, stopping at the first error);
-    // what it printed, unaligned and without headers. Throws
-    // std::runtime_error with psql's output when it fails.
-    std::string Psql(const std::string& sql) const;
+    // Statements run by the superuser on `database`; the rows of the last,
+    // each a line of its columns joined by '|' (NULL as nothing). Throws
+    // std::runtime_error when one fails.
+    std::string Admin(const std::string& sql, const std::string& database = kDatabase) const;
+    // The first column of the first row.
+    std::string Value(const std::string& sql) const;
+    static std::string Rows(const PgResult& result);
+    // A login that is a member of `role` (none when empty), with a password
+    // for TCP. Names are the test's own words.
+    void CreateLogin(const std::string& name, const std::string& password,
+                     const std::string& role = "vantrel_station") const;
+    // A file of SQL and psql's own commands, run by psql as the superuser,
+    // stopping at the first error.
     void LoadFile(const std::filesystem::path& file) const;
 
-    // The server stopped (fast: sessions ended) and started again on the
-    // same port and data.
-    void Stop();
+    // "fast" ends the sessions cleanly; "immediate" kills the server as a
+    // crash would (it recovers at the next start).
+    void Stop(const std::string& mode = "fast");
+    // Again on the same port and data.
     void Start();
 
 private:
