@@ -32,6 +32,8 @@ void ResultsSender::Stop()
 {
     {
         std::lock_guard lock(m_mutex);
+        if (!m_stop)
+            m_stopBy = Clock::now() + kStopGrace;
         m_stop = true;
     }
     m_changed.notify_all();
@@ -50,37 +52,60 @@ void ResultsSender::Wake()
 
 void ResultsSender::Beat(StationBeat beat)
 {
-    std::lock_guard lock(m_mutex);
-    m_beat = std::move(beat);
+    {
+        std::lock_guard lock(m_mutex);
+        m_beat = std::move(beat);
+        m_beatChanged = true;
+    }
+    m_changed.notify_all();
 }
 
-bool ResultsSender::Stopping() const
+bool ResultsSender::StopAsked() const
 {
     std::lock_guard lock(m_mutex);
     return m_stop;
 }
 
+bool ResultsSender::Cancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stop && Clock::now() >= m_stopBy;
+}
+
 void ResultsSender::Loop()
 {
     std::chrono::milliseconds pause = m_pauses.first;
-    m_nextBeat = std::chrono::steady_clock::now();
-    while (!Stopping()) {
-        const bool through = Pass();
-        const auto now = std::chrono::steady_clock::now();
-        SendBeat(now);
-        // After a failure the next try comes after the pause, which grows;
-        // else at the next heartbeat or run.
-        std::chrono::steady_clock::time_point next = m_nextBeat;
-        if (through) {
-            pause = m_pauses.first;
-        } else {
-            next = std::min(next, now + pause);
-            pause = std::min(pause * 2, m_pauses.longest);
+    Clock::time_point nextPass = Clock::now();
+    m_nextBeat = nextPass;
+    bool passAsked = true;
+    while (!StopAsked()) {
+        // A pass when a run ended, after the pause that follows a failure,
+        // and with each minute's heartbeat.
+        if (passAsked || Clock::now() >= std::min(nextPass, m_nextBeat)) {
+            if (Pass()) {
+                pause = m_pauses.first;
+                nextPass = Clock::time_point::max();
+            } else {
+                nextPass = Clock::now() + pause;
+                pause = std::min(pause * 2, m_pauses.longest);
+            }
         }
+        const auto now = Clock::now();
+        const bool due = now >= m_nextBeat;
+        if (due)
+            m_nextBeat = now + m_pauses.heartbeat;
+        SendBeat(due);
+        // A changed heartbeat wakes the thread only while the server is
+        // there: else it waits for the next try, which connects again.
+        const bool connected = m_server && !m_server->Broken();
         std::unique_lock lock(m_mutex);
-        m_changed.wait_until(lock, next, [this] { return m_stop || m_woken; });
+        m_changed.wait_until(lock, std::min(nextPass, m_nextBeat),
+                             [&] { return m_stop || m_woken || (connected && m_beatChanged); });
+        passAsked = m_woken;
         m_woken = false;
     }
+    // The phase the station closes in, if the server is there to hear it.
+    SendBeat(false);
 }
 
 void ResultsSender::EnsureConnections(std::optional<std::string>& problem)
@@ -96,7 +121,7 @@ void ResultsSender::EnsureConnections(std::optional<std::string>& problem)
     if (m_server && m_server->Broken())
         m_server.reset();
     if (!m_server) {
-        auto connected = ResultsServer::Connect(m_conninfo, [this] { return Stopping(); });
+        auto connected = ResultsServer::Connect(m_conninfo, [this] { return Cancelled(); });
         if (!connected) {
             problem = connected.error;
             return;
@@ -112,7 +137,7 @@ bool ResultsSender::Pass()
     std::optional<int> waiting;
     if (m_database && m_server) {
         const OutboxDelivery::Outcome outcome =
-            OutboxDelivery::SendWaiting(*m_database, *m_server, [this] { return Stopping(); });
+            OutboxDelivery::SendWaiting(*m_database, *m_server, [this] { return StopAsked(); });
         waiting = outcome.waiting;
         problem = outcome.problem;
     } else if (m_database) {
@@ -120,28 +145,35 @@ bool ResultsSender::Pass()
         if (count)
             waiting = *count.value;
     }
-    if (!Stopping())
+    if (!StopAsked())
         Tell(waiting, problem);
     return !problem;
 }
 
-void ResultsSender::SendBeat(std::chrono::steady_clock::time_point now)
+void ResultsSender::SendBeat(bool due)
 {
-    if (now < m_nextBeat)
-        return;
-    m_nextBeat = now + m_pauses.heartbeat;
     if (!m_server || m_server->Broken())
         return;
     std::optional<StationBeat> beat;
     {
         std::lock_guard lock(m_mutex);
+        const bool changed = m_beatChanged && m_beat != m_beatTold;
+        m_beatChanged = false;
+        if (!m_beat || (!due && !changed))
+            return;
         beat = m_beat;
     }
-    if (!beat)
+    if (!m_server->Heartbeat(*beat)) {
+        m_beatTold = beat;
         return;
-    // A refused heartbeat (a station row of another login) is tried again
-    // at the next one; it keeps no run waiting.
-    m_server->Heartbeat(*beat);
+    }
+    // Lost on the way: told again once the server is back. A refused one
+    // (a station row of another login) is tried again at the next minute;
+    // it keeps no run waiting.
+    if (m_server->Broken()) {
+        std::lock_guard lock(m_mutex);
+        m_beatChanged = true;
+    }
 }
 
 void ResultsSender::Tell(std::optional<int> waiting, const std::optional<std::string>& problem)

@@ -7,7 +7,16 @@
 // run ended (Wake), and after a pause: a server that is away, slow or
 // refusing is tried again after 1 s, then 2 s, 4 s ... up to 60 s; a pass
 // that went through starts the pauses from 1 s again. The heartbeat goes
-// every minute while the sender runs.
+// every minute while the sender runs, and as soon as it changes (the
+// station's phase) while the server is connected: only the latest counts,
+// a burst of changes goes as one. A change while the server is away goes
+// once it is back.
+//
+// Stop has the last word go: the run being sent may finish and the
+// heartbeat that changed goes (the phase the station closes in), within
+// kStopGrace; then every wait on the network is cancelled and ends within
+// a tenth of a second, as when the server is away. Runs not sent by then
+// wait in results.db.
 //
 // What the operator learns comes through the Report callback, on the
 // sender's thread: "results: N runs waiting for the server ..." once each
@@ -50,22 +59,33 @@ public:
     ResultsSender& operator=(const ResultsSender&) = delete;
 
     void Start();
-    // Ends the thread: a wait on the network ends within a tenth of a
-    // second, a run being sent is rolled back by the server.
+    // How long Stop lets the run being sent and the last heartbeat take
+    // before it cancels what still waits on the network.
+    static constexpr std::chrono::milliseconds kStopGrace{100};
+
+    // Ends the thread, within kStopGrace and a tenth of a second: a run
+    // being sent that has not committed by then is rolled back by the
+    // server.
     void Stop();
     // A run ended: a pass now.
     void Wake();
-    // What the next heartbeat tells.
+    // What the heartbeat tells from now on; told at once when it differs
+    // from the last one told. Never waits for the network.
     void Beat(StationBeat beat);
 
 private:
+    using Clock = std::chrono::steady_clock;
     void Loop();
     // One pass; whether the server took everything it was given.
     bool Pass();
     void EnsureConnections(std::optional<std::string>& problem);
-    void SendBeat(std::chrono::steady_clock::time_point now);
+    // The heartbeat, when `due` (a minute since the last) or changed.
+    void SendBeat(bool due);
     void Tell(std::optional<int> waiting, const std::optional<std::string>& problem);
-    bool Stopping() const;
+    // Stop was asked: no new run is begun.
+    bool StopAsked() const;
+    // The grace has passed too: waits on the network end.
+    bool Cancelled() const;
 
     const std::filesystem::path m_databasePath;
     const std::string m_conninfo;
@@ -76,13 +96,16 @@ private:
     std::unique_ptr<ResultsDatabase> m_database;
     std::unique_ptr<ResultsServer> m_server;
     std::optional<int> m_told; // the count last told
-    std::chrono::steady_clock::time_point m_nextBeat{};
+    Clock::time_point m_nextBeat{};
+    std::optional<StationBeat> m_beatTold; // the last the server took
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
+    Clock::time_point m_stopBy{}; // with m_stop: the end of the grace
     bool m_woken = false;
     std::optional<StationBeat> m_beat;
+    bool m_beatChanged = false; // m_beat is not told yet
     std::thread m_thread;
 };
 

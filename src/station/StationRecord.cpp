@@ -169,15 +169,15 @@ void Station::NoteBeat()
 {
     if (!m_sender)
         return;
+    // The phase is read and handed on under the one lock: of two threads
+    // that change it at once, the beat handed on last has the newest.
+    std::lock_guard lock(m_beatMutex);
     StationBeat beat;
     beat.state = std::string(NameOf(m_phase));
-    {
-        std::lock_guard lock(m_beatMutex);
-        beat.station = m_beatStation;
-        beat.serial = m_beatSerial;
-        beat.lastOutcome = m_lastOutcome;
-        beat.lastReason = m_lastReason;
-    }
+    beat.station = m_beatStation;
+    beat.serial = m_beatSerial;
+    beat.lastOutcome = m_lastOutcome;
+    beat.lastReason = m_lastReason;
     m_sender->Beat(std::move(beat));
 }
 

@@ -149,12 +149,14 @@ TEST_F(CliResultsServerTest, ThreeStationsSideBySideSendEveryRunOnceAndASecondSy
             EXPECT_EQ(m_server->Value("SELECT station || ' ' || sent_by FROM vantrel.runs WHERE run_id = '" + id + "'"),
                       station + " station" + std::to_string(k));
     }
-    // Each real run arrived with its trial, and each station's heartbeat.
+    // Each real run arrived with its trial, and each station's heartbeat:
+    // the last one, sent as the station closed, says it is idle, with no
+    // module and its run's outcome, not the phase it tested in.
     EXPECT_EQ(m_server->Admin("SELECT r.serial, t.result FROM vantrel.runs r JOIN vantrel.trials t USING (run_id) "
                               "WHERE r.serial LIKE 'SN-REAL-%' ORDER BY 1"),
               "SN-REAL-1|PASS\nSN-REAL-2|PASS\nSN-REAL-3|PASS\n");
-    EXPECT_EQ(m_server->Admin("SELECT station, login FROM vantrel.stations ORDER BY 1"),
-              "Bench 1|station1\nBench 2|station2\nBench 3|station3\n");
+    EXPECT_EQ(m_server->Admin("SELECT station, login, state, serial, last_outcome FROM vantrel.stations ORDER BY 1"),
+              "Bench 1|station1|idle||PASS\nBench 2|station2|idle||PASS\nBench 3|station3|idle||PASS\n");
 
     const auto picture = [&] {
         return m_server->Admin("SELECT count(*), string_agg(run_id::text || received_at::text, ',' ORDER BY run_id) "

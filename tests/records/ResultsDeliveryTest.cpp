@@ -74,6 +74,43 @@ protected:
         ::setenv("PGPASSFILE", file.c_str(), 1);
     }
 
+    // Whether the administrator reads `expected` from `sql` within a minute:
+    // a bound for a loaded machine, never reached when the sender works.
+    bool Eventually(const std::string& sql, const std::string& expected)
+    {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (m_server.Value(sql) == expected)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // The stations row kept from the next heartbeat, whose statement then
+    // waits for the lock (as on a server that is slow to answer): once it
+    // waits, this returns.
+    void HoldTheStationsRow()
+    {
+        m_locker = std::make_unique<PgConnection>(m_server.Socket(TemporaryPostgres::kSuperuser), nullptr);
+        ASSERT_TRUE(m_locker->Execute("BEGIN").Ok());
+        ASSERT_TRUE(m_locker->Execute("SELECT * FROM vantrel.stations FOR UPDATE").Ok());
+    }
+    bool AHeartbeatWaits()
+    {
+        return Eventually("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                          "AND query LIKE '%heartbeat%'",
+                          "1");
+    }
+
+    // A sender whose minute's heartbeat never comes in a test: what the
+    // server learns, it learns from the changes.
+    std::unique_ptr<ResultsSender> Sender(const std::string& conninfo)
+    {
+        return std::make_unique<ResultsSender>(m_dir / "results.db", conninfo, [](const std::string&) {},
+                                               ResultsSender::Pauses{10ms, 100ms, std::chrono::hours(1)});
+    }
+
     SilentListener m_silent;
     // Held open by the statement time-out's case: a lock on the runs table.
     std::unique_ptr<PgConnection> m_locker;
@@ -255,6 +292,81 @@ TEST_F(ResultsDeliveryTest, TheSenderRetriesUntilTheServerIsBackAndTellsEachCoun
     EXPECT_THAT(tellings().front(), HasSubstr(m_server.SocketDirectory().string()));
     EXPECT_EQ(m_server.Admin("SELECT station, login, state, serial, last_outcome FROM vantrel.stations"),
               "Bench 1|station1|testing|SN-3|PASS\n");
+}
+
+// The phase goes to the server as it changes, not at the next minute; a
+// burst while the server is slow goes as its latest; Stop leaves the phase
+// the station closed in.
+TEST_F(ResultsDeliveryTest, TheHeartbeatTellsEachChangeAndTheLastOneAtStop)
+{
+    m_server.Admin("CREATE TABLE public.beats (state text, serial text);"
+                   "CREATE FUNCTION public.log_beat() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$BEGIN INSERT INTO public.beats VALUES (NEW.state, NEW.serial); RETURN NEW; END$$;"
+                   "CREATE TRIGGER log_beat AFTER INSERT OR UPDATE ON vantrel.stations "
+                   "FOR EACH ROW EXECUTE FUNCTION public.log_beat()");
+    const auto sender = Sender(m_server.Socket("station1"));
+    sender->Beat({"Bench 1", "bringing up", "SN-1", "", ""});
+    sender->Start();
+    ASSERT_TRUE(Eventually("SELECT state FROM vantrel.stations", "bringing up"));
+    sender->Beat({"Bench 1", "testing", "SN-1", "", ""});
+    ASSERT_TRUE(Eventually("SELECT state FROM vantrel.stations", "testing"));
+
+    HoldTheStationsRow();
+    sender->Beat({"Bench 1", "testing", "SN-2", "", ""});
+    ASSERT_TRUE(AHeartbeatWaits());
+    // Handed on while the sender waits for the server: none of these waits.
+    for (int i = 3; i <= 30; ++i)
+        sender->Beat({"Bench 1", "testing", "SN-" + std::to_string(i), "", ""});
+    m_locker.reset(); // rolled back: the row is free again
+    ASSERT_TRUE(Eventually("SELECT serial FROM vantrel.stations", "SN-30"));
+    EXPECT_EQ(m_server.Admin("SELECT string_agg(serial, ' ') FROM public.beats WHERE serial <> 'SN-1'"),
+              "SN-2 SN-30\n");
+
+    sender->Beat({"Bench 1", "stopping", "", "ABORTED", "the station closed"});
+    sender->Beat({"Bench 1", "idle", "", "ABORTED", "the station closed"});
+    sender->Stop();
+    EXPECT_EQ(m_server.Admin("SELECT state, serial, last_outcome, last_reason FROM vantrel.stations"),
+              "idle||ABORTED|the station closed\n");
+}
+
+// A server that holds a heartbeat, or never answers at all, delays Stop
+// by the stop's grace and the cancellation's tenth of a second, not by the
+// statement or connect time-outs (10 s and 5 s). Bounded at 3 s to stay
+// clear of a loaded machine's scheduling and below either time-out.
+TEST_F(ResultsDeliveryTest, AServerThatDoesNotAnswerDelaysStopOnlyByItsGrace)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> server; // the string the sender connects with
+        std::function<void(ResultsSender&)> hold; // until the sender waits on the network
+    };
+    const Case cases[] = {
+        {"a heartbeat the server holds",
+         [&] { return m_server.Socket("station1"); },
+         [&](ResultsSender& sender) {
+             sender.Beat({"Bench 1", "testing", "SN-1", "", ""});
+             ASSERT_TRUE(Eventually("SELECT state FROM vantrel.stations", "testing"));
+             HoldTheStationsRow();
+             sender.Beat({"Bench 1", "idle", "", "PASS", ""});
+             ASSERT_TRUE(AHeartbeatWaits());
+         }},
+        {"a server that accepts and never answers",
+         [&] { return m_server.Uri("station1", m_silent.Port()); },
+         [&](ResultsSender& sender) {
+             sender.Beat({"Bench 1", "idle", "", "PASS", ""});
+             std::this_thread::sleep_for(500ms); // well into the connect time-out
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sender = Sender(c.server());
+        sender->Start();
+        c.hold(*sender);
+        const auto asked = std::chrono::steady_clock::now();
+        sender->Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+        m_locker.reset();
+    }
 }
 
 } // namespace
