@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vantrel {
 
@@ -24,6 +25,12 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
+    // What the holder writes into the file: its name and process id, a line each.
+    static std::string Content(const std::string& holder, unsigned long pid);
+    // "NAME (pid N)" from the file's content; what it holds may be cut
+    // short by a holder that is still writing it.
+    static std::string HolderText(std::string_view content);
+
     // The system's hold on the open, locked file.
     struct Hold;
     explicit FolderLock(std::unique_ptr<Hold> hold);

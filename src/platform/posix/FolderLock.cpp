@@ -14,18 +14,12 @@ struct FolderLock::Hold {
 
 namespace {
 
-// "NAME (pid N)" from the holder's file; what it wrote may be cut short by
-// a holder that is still writing it.
-std::string HolderOf(int fd)
+// The content of the holder's file.
+std::string ContentOf(int fd)
 {
     char text[512] = {};
     const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
-    std::string content(text, got > 0 ? static_cast<std::size_t>(got) : 0);
-    const std::size_t line = content.find('\n');
-    const std::string name = content.substr(0, line);
-    std::string pid = line == std::string::npos ? std::string() : content.substr(line + 1);
-    pid = pid.substr(0, pid.find('\n'));
-    return (name.empty() ? std::string("another station") : name) + " (pid " + (pid.empty() ? "?" : pid) + ")";
+    return std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
 } // namespace
@@ -44,12 +38,12 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::filesystem::path& folder
     }
     if (locked != 0) {
         const int reason = errno;
-        refusal = reason == EWOULDBLOCK ? "the folder is in use by " + HolderOf(fd)
+        refusal = reason == EWOULDBLOCK ? "the folder is in use by " + HolderText(ContentOf(fd))
                                         : "the folder cannot be locked: " + path + ": " + std::strerror(reason);
         ::close(fd);
         return nullptr;
     }
-    const std::string content = holder + "\n" + std::to_string(::getpid()) + "\n";
+    const std::string content = Content(holder, static_cast<unsigned long>(::getpid()));
     // The name is for the next one refused; the lock holds without it.
     if (::ftruncate(fd, 0) == 0) {
         [[maybe_unused]] const ssize_t written = ::pwrite(fd, content.data(), content.size(), 0);

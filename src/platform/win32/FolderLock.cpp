@@ -23,18 +23,14 @@ bool LockHeld(HANDLE handle, DWORD flags)
     return LockFileEx(handle, flags, 0, 1, 0, &at) != 0;
 }
 
-std::string HolderOf(HANDLE handle)
+// The content of the holder's file.
+std::string ContentOf(HANDLE handle)
 {
     char text[512] = {};
     DWORD got = 0;
     OVERLAPPED at{};
     ReadFile(handle, text, sizeof text - 1, &got, &at);
-    const std::string content(text, got);
-    const std::size_t line = content.find('\n');
-    const std::string name = content.substr(0, line);
-    std::string pid = line == std::string::npos ? std::string() : content.substr(line + 1);
-    pid = pid.substr(0, pid.find('\n'));
-    return (name.empty() ? std::string("another station") : name) + " (pid " + (pid.empty() ? "?" : pid) + ")";
+    return std::string(text, got);
 }
 
 } // namespace
@@ -52,12 +48,12 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::filesystem::path& folder
     }
     if (!LockHeld(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY)) {
         const DWORD reason = GetLastError();
-        refusal = reason == ERROR_LOCK_VIOLATION ? "the folder is in use by " + HolderOf(handle)
+        refusal = reason == ERROR_LOCK_VIOLATION ? "the folder is in use by " + HolderText(ContentOf(handle))
                                                  : "the folder cannot be locked: " + SystemMessage(reason);
         CloseHandle(handle);
         return nullptr;
     }
-    const std::string content = holder + "\n" + std::to_string(GetCurrentProcessId()) + "\n";
+    const std::string content = Content(holder, GetCurrentProcessId());
     DWORD written = 0;
     SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
     SetEndOfFile(handle);
