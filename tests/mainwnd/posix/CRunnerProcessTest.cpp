@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -53,12 +54,32 @@ bool EndsWithin(pid_t pid, std::chrono::seconds bound)
     return Ended(pid);
 }
 
-// Where each open descriptor of a process leads.
+// Where each open descriptor of a process leads; one that closes while it
+// is read is left out.
 std::map<int, std::string> Descriptors(pid_t pid)
 {
     std::map<int, std::string> fds;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        fds[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path()).string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error)
+            fds[std::stoi(entry.path().filename().string())] = target.string();
+    }
+    return fds;
+}
+
+// The descriptors once they equal `expected`, or as they are after `bound`.
+// Just after its exec a program's loader and locale briefly hold files of
+// their own; a descriptor the station left open would stay.
+std::map<int, std::string> DescriptorsSettled(pid_t pid, const std::map<int, std::string>& expected,
+                                              std::chrono::seconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    auto fds = Descriptors(pid);
+    while (fds != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+        fds = Descriptors(pid);
+    }
     return fds;
 }
 
@@ -133,7 +154,8 @@ TEST(CRunnerProcessTest, TheRunnerHoldsNullStreamsAndNoneOfTheStationsFiles)
     CRunnerProcess runner;
     ASSERT_TRUE(runner.Start("/bin/sleep", {"600"}));
     const std::map<int, std::string> expected = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
-    EXPECT_EQ(Descriptors(runner.Pid()), expected);
+    // Generous: a loaded machine may take long to load the program.
+    EXPECT_EQ(DescriptorsSettled(runner.Pid(), expected, 10s), expected);
     runner.Stop();
 }
 
