@@ -74,10 +74,10 @@ TemporaryPostgres::~TemporaryPostgres()
     }
 }
 
-std::string TemporaryPostgres::Socket(const std::string& user) const
+std::string TemporaryPostgres::Socket(const std::string& user, const std::string& database) const
 {
     return "host=" + m_folder.Path().string() + " port=" + std::to_string(m_port) + " user=" + user +
-           " dbname=" + kDatabase;
+           " dbname=" + database;
 }
 
 std::string TemporaryPostgres::Uri(const std::string& user, int port) const
@@ -87,9 +87,7 @@ std::string TemporaryPostgres::Uri(const std::string& user, int port) const
 
 std::string TemporaryPostgres::Admin(const std::string& sql, const std::string& database) const
 {
-    PgConnection connection("host=" + m_folder.Path().string() + " port=" + std::to_string(m_port) +
-                                " user=" + kSuperuser + " dbname=" + database,
-                            {});
+    PgConnection connection(Socket(kSuperuser, database), {});
     if (connection.Broken())
         throw std::runtime_error("the test server: " + connection.Failure());
     const PgResult result = connection.Script(sql);

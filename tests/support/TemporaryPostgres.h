@@ -33,9 +33,9 @@ public:
 
     const std::filesystem::path& SocketDirectory() const { return m_folder.Path(); }
     int Port() const { return m_port; }
-    // `user` on the database through the socket, trusted:
+    // `user` on `database` through the socket, trusted:
     // host=FOLDER port=PORT user=USER dbname=vantrel
-    std::string Socket(const std::string& user = kSuperuser) const;
+    std::string Socket(const std::string& user = kSuperuser, const std::string& database = kDatabase) const;
     // `user` over TCP, the password from PGPASSFILE or ~/.pgpass:
     // postgresql://USER@127.0.0.1:PORT/vantrel, at another port (a stand-in
     // of the test's own) when one is given.
